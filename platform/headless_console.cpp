@@ -1,0 +1,154 @@
+// The scripted console of the tests.
+#include "platform/headless_console.h"
+
+#include <cerrno>
+
+#include "platform/keys.h"
+
+namespace platform {
+
+HeadlessConsole::HeadlessConsole(int mode) : mode_(mode) {
+  TextScreen& s = text_screen();
+  for (int i = 0; i < kCellBytes; i += 2) {
+    s.cells[i] = ' ';
+    s.cells[i + 1] = 7;
+  }
+  s.cursor_row = 0;
+  s.cursor_col = 0;
+  s.cursor_first = 6;
+  s.cursor_last = 7;
+  picture_memory().fill(0);
+  set_background_colour(0);
+  install(*this);
+}
+
+HeadlessConsole::~HeadlessConsole() = default;
+
+HeadlessConsole& HeadlessConsole::type(std::string_view chars) {
+  for (const char ch : chars) key(key_for_char(static_cast<unsigned char>(ch)));
+  return *this;
+}
+
+HeadlessConsole& HeadlessConsole::key(std::uint16_t code) {
+  script_.push_back({Step::kKey, code});
+  return *this;
+}
+
+HeadlessConsole& HeadlessConsole::wait(int seconds) {
+  script_.push_back({Step::kWait, seconds});
+  return *this;
+}
+
+HeadlessConsole& HeadlessConsole::stop(int signal) {
+  script_.push_back({Step::kStop, signal});
+  return *this;
+}
+
+void HeadlessConsole::drop_zero_waits() {
+  while (!script_.empty() && script_.front().kind == Step::kWait && script_.front().value <= 0)
+    script_.pop_front();
+}
+
+void HeadlessConsole::set_video_mode(int mode) {
+  ++mode_requests_;
+  // A monochrome display stays in mode 7, as the adapter would.
+  if (mode_ != kModeMono && (mode == 2 || mode == kModeColour)) mode_ = mode;
+}
+
+std::uint16_t HeadlessConsole::read_key() {
+  for (;;) {
+    drop_zero_waits();
+    if (script_.empty()) throw ScriptExhausted("key read with no key left in the script");
+    const Step step = script_.front();
+    script_.pop_front();
+    switch (step.kind) {
+      case Step::kWait:
+        now_ += step.value;
+        break;
+      case Step::kStop:
+        request_stop(step.value);
+        return 0;
+      case Step::kKey:
+        return static_cast<std::uint16_t>(step.value);
+    }
+  }
+}
+
+bool HeadlessConsole::key_waiting() {
+  drop_zero_waits();
+  if (script_.empty()) throw ScriptExhausted("key test with no key or wait left in the script");
+  Step& step = script_.front();
+  if (step.kind == Step::kWait) {
+    // A key test waits until the next whole second, as the terminal does.
+    ++now_;
+    --step.value;
+    return false;
+  }
+  if (step.kind == Step::kStop) {
+    request_stop(step.value);
+    script_.pop_front();
+    return true;
+  }
+  return true;
+}
+
+void HeadlessConsole::wait_seconds(int seconds) {
+  if (seconds > 0) now_ += seconds;
+}
+
+void HeadlessConsole::exit_program(int code) { throw ProgramExit{code}; }
+
+bool HeadlessConsole::printer_write(std::string_view bytes) {
+  printed_.append(bytes);
+  return true;
+}
+
+ChildResult HeadlessConsole::run_child(const std::string& path) {
+  children_run_.push_back(path);
+  if (!child_runner_) return ChildResult{false, ENOENT, 0};
+  return child_runner_(path);
+}
+
+bool HeadlessConsole::graphics_begin() {
+  if (!graphics_available_) return false;
+  ++graphics_shown_;
+  return true;
+}
+
+std::string HeadlessConsole::row_text(int row) const { return text(row, 0, kColumns); }
+
+std::string HeadlessConsole::text(int row, int col, int length) const {
+  std::string out;
+  for (int i = 0; i < length && col + i < kColumns; ++i) out += static_cast<char>(char_at(row, col + i));
+  return out;
+}
+
+std::uint8_t HeadlessConsole::char_at(int row, int col) const {
+  return text_screen().cells[(row * kColumns + col) * 2];
+}
+
+std::uint8_t HeadlessConsole::attr_at(int row, int col) const {
+  return text_screen().cells[(row * kColumns + col) * 2 + 1];
+}
+
+std::string HeadlessConsole::screen_dump() const {
+  std::string out;
+  for (int r = 0; r < kRows; ++r) {
+    std::string line = row_text(r);
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+int run_to_exit(const std::function<void()>& program) {
+  try {
+    program();
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  }
+  throw std::logic_error("the program returned without exiting");
+}
+
+}  // namespace platform

@@ -1,0 +1,134 @@
+// The stand-in for the PC and DOS services that the programs use: text cell memory, cursor, video
+// mode, keyboard, clock, console output, program exit, printer, child programs and the logo's
+// graphics mode. Everything above this layer calls these free functions; which console serves them
+// (the terminal or the headless one of the tests) is chosen once at program start by install().
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+inline constexpr int kCellBytes = kRows * kColumns * 2;  // 4000: character, attribute
+
+inline constexpr int kModeColour = 3;
+inline constexpr int kModeMono = 7;
+// Reported when no usable 80 x 25 text screen can be had.
+inline constexpr int kModeNone = 0;
+
+inline constexpr std::uint16_t kMonoSegment = 0xB000;
+inline constexpr std::uint16_t kColourSegment = 0xB800;
+
+// Printer status bits, as the PC's printer port reports them.
+inline constexpr int kPrinterNotBusy = 128;
+inline constexpr int kPrinterSelected = 16;
+
+// The logo's 320 x 200 four-colour picture memory.
+inline constexpr int kPictureBytes = 16384;
+using PictureMemory = std::array<std::uint8_t, kPictureBytes>;
+
+// The text screen as the display adapter holds it. Both consoles present this one object.
+struct TextScreen {
+  std::array<std::uint8_t, kCellBytes> cells{};
+  int cursor_row = 0;
+  int cursor_col = 0;
+  int cursor_first = 6;  // cursor shape: first and last scan line
+  int cursor_last = 7;
+};
+
+struct ChildResult {
+  bool started = false;  // false: the program could not be started; error says why
+  int error = 0;         // errno of the failed start
+  int status = 0;        // exit status of a child that ran
+};
+
+// One implementation per console. Pre: install() has been called before any service is used.
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  virtual int video_mode() = 0;
+  // Asks for a text mode; a console that cannot give it keeps its mode.
+  virtual void set_video_mode(int mode) = 0;
+
+  // Blocks until a key arrives and returns its 16-bit code; returns 0 when a stop request (hang-up,
+  // termination) is pending instead.
+  virtual std::uint16_t read_key() = 0;
+  // Whether a key is waiting. May wait until the next whole second before it answers no, so that a
+  // polling loop does not spin. A pending stop request counts as a key (read_key then returns 0).
+  virtual bool key_waiting() = 0;
+  // Seconds since the epoch.
+  virtual std::int32_t system_time() = 0;
+  // Waits about this many seconds, presenting the screen; keys stay queued.
+  virtual void wait_seconds(int seconds) = 0;
+
+  // The DOS console's output has been written into the cell memory; a console may also keep it.
+  virtual void console_written(std::string_view text) = 0;
+  [[noreturn]] virtual void exit_program(int code) = 0;
+
+  virtual int printer_status() = 0;
+  virtual bool printer_write(std::string_view bytes) = 0;
+
+  // Runs the program at this path with no arguments in the current folder and waits for it.
+  virtual ChildResult run_child(const std::string& path) = 0;
+  // The folder of the running program's own executable, ending in '/'.
+  virtual std::string program_folder() = 0;
+
+  // The logo's graphics mode: false when this display cannot show it.
+  virtual bool graphics_begin() = 0;
+  virtual void graphics_end() = 0;
+};
+
+void install(Console& console);
+Console& console();
+
+// Cell memory and the BIOS video services, shared by both consoles.
+TextScreen& text_screen();
+// The cell memory seen at this segment: the real one for the segment of the current mode (B000 in
+// mode 7, B800 otherwise), a detached scratch page for any other, as on a PC where the other
+// adapter's memory is not shown.
+std::uint8_t* video_memory(std::uint16_t segment);
+void set_cursor(int row, int col);
+void set_cursor_shape(int first, int last);
+// Scrolls the rectangle up (or down) by `lines`, bringing in blank lines of `attribute`; lines 0
+// blanks the whole rectangle. Coordinates outside the screen are clipped.
+void scroll(bool up, int top, int left, int bottom, int right, int lines, int attribute);
+
+// The DOS console: text written at the cursor with line ends as CR LF, scrolling the screen.
+void console_write(std::string_view text);
+
+int video_mode();
+void set_video_mode(int mode);
+
+// A key code; a pending stop request is handled here (see set_stop_handler) and never returned.
+std::uint16_t get_key();
+bool key_waiting();
+std::int32_t system_time();
+void wait_seconds(int seconds);
+[[noreturn]] void exit_program(int code);
+
+int printer_status();
+bool printer_write(std::string_view bytes);
+ChildResult run_child(const std::string& path);
+std::string program_folder();
+
+bool graphics_begin();
+void graphics_end();
+PictureMemory& picture_memory();
+void set_background_colour(int colour);
+int background_colour();
+
+// A hang-up or termination signal becomes a stop request. The program's handler (for example, one
+// that saves the score file) runs from the next key wait; then the program ends with 128 + signal.
+using StopHandler = void (*)();
+void set_stop_handler(StopHandler handler);
+void request_stop(int signal);
+int stop_requested();  // the signal, 0 when none is pending
+// Runs the handler and exits. Called by get_key and key_waiting when a stop is pending.
+[[noreturn]] void handle_stop();
+
+}  // namespace platform

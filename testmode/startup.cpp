@@ -1,0 +1,64 @@
+// Test Mode start-up: colour text mode, the screen check, the three large buffers, the five
+// windows and the fixed texts of the test screen.
+#include <new>
+#include <string>
+
+#include "platform/platform.h"
+#include "testmode/test_mode.h"
+#include "winlib/window.h"
+
+namespace testmode {
+
+std::array<int, 5> box_column;
+int clock_shown = 1;
+int loaded_passage = -1;
+std::unique_ptr<course::QuestionBank> question_bank;
+std::unique_ptr<course::HelpText> help_text;
+std::unique_ptr<course::PassageText> passage_text;
+
+namespace {
+
+template <typename Table>
+std::unique_ptr<Table> take_buffer() {
+  try {
+    return std::make_unique<Table>();
+  } catch (const std::bad_alloc&) {
+    winlib::fatal_error(winlib::ERR_NO_MEMORY, "MAIN");
+  }
+}
+
+}  // namespace
+
+void start_up() {
+  using namespace winlib;
+  platform::set_video_mode(platform::kModeColour);
+  start_screen();
+
+  for (int i = 0; i < 5; ++i) box_column[i] = 6 * i + 2;
+  clock_shown = 1;
+  loaded_passage = -1;
+
+  question_bank = take_buffer<course::QuestionBank>();
+  help_text = take_buffer<course::HelpText>();
+  passage_text = take_buffer<course::PassageText>();
+
+  clear_screen();
+  set_cursor(0, 0);
+
+  make_window(0, kTitle, 0, 0, 24, 78, 0);
+  make_window(1, "", 10, 2, 22, 77, 0);
+  make_window(7, "", 2, 3, 9, 75, 1);
+  make_window(4, "", 3, 4, 24, 77, 1);
+  make_window(6, " SESSION STATUS ", 16, 10, 24, 62, 1);
+
+  window_open(0, FRAME_SINGLE);
+  window_open(1, FRAME_SINGLE);
+  screen_puts(24, 0, kKeyLine, 7);
+  window_open(7, FRAME_SINGLE);
+
+  const std::string box_row = " [ ]   [ ]   [ ]   [ ]   [ ]  :" + std::string(37, ' ') + "\n";
+  window_xy(0, 22, 0);
+  window_puts(0, box_row.c_str(), 7);
+}
+
+}  // namespace testmode
