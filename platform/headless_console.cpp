@@ -51,8 +51,9 @@ void HeadlessConsole::drop_zero_waits() {
 
 void HeadlessConsole::set_video_mode(int mode) {
   ++mode_requests_;
-  // A monochrome display stays in mode 7, as the adapter would.
-  if (mode_ != kModeMono && (mode == 2 || mode == kModeColour)) mode_ = mode;
+  // Only a colour text display switches between its text modes; a monochrome one stays in mode 7
+  // and a display set to any other mode stands for one that cannot give 80 x 25 text.
+  if ((mode_ == 2 || mode_ == kModeColour) && (mode == 2 || mode == kModeColour)) mode_ = mode;
 }
 
 std::uint16_t HeadlessConsole::read_key() {
