@@ -1,0 +1,44 @@
+// The help viewer: each program's help file in a line table, the help_index look-up of a section,
+// and the display of a section in window 4 until the space bar.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "course/tables.h"
+
+namespace course {
+
+inline constexpr const char* kMenuHelpFile = "menu1.hlp";
+inline constexpr const char* kTestHelpFile = "orq_e.hlp";
+inline constexpr const char* kExplanationHelpFile = "orq_ex.hlp";
+inline constexpr const char* kTutorialHelpFile = "orq_et.hlp";
+inline constexpr const char* kAnalysisHelpFile = "orq_es.hlp";
+
+// Either help table, seen as its slots (both are 75 characters wide).
+using HelpLines = std::span<const std::array<char, 75>>;
+inline HelpLines help_lines(const HelpText& help) { return help.line; }
+inline HelpLines help_lines(const MenuHelpText& help) { return help.line; }
+
+// Reads the help file into the table, 49 lines (74 in the menu's table); fatal errors 7 and 8
+// under "HELP_FILE".
+void load_help(HelpText& help, const char* file_name);
+void load_help(MenuHelpText& help, const char* file_name);
+
+struct HelpSection {
+  int first = 0;
+  int last = 0;
+};
+// The section's first and last line from the help_index on line 1 (sections 0..8).
+HelpSection find_section(HelpLines help, int section);
+
+// Pre: window 4 is open. Clears it and writes the section's slots from row 0, column 0 in
+// attribute 7; slots outside the table are skipped. The menu's and Score & Analysis's displays
+// use this with their own key loops.
+void write_section(HelpLines help, int section);
+
+// The question modes' help: window 4 in frame style 3, the section until the space bar, then
+// window 4 closed keeping its save buffer.
+void show_help(const HelpText& help, int section);
+
+}  // namespace course

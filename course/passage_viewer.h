@@ -1,0 +1,30 @@
+// The passage viewer: the six-line passage window that follows the current question's passage and
+// moves a line at a time, the full view paged by 19 lines, and the key label that names the keys.
+#pragma once
+
+#include "course/tables.h"
+
+namespace course {
+
+// The lines the passage window stands for; passage_bottom - passage_top is always 5.
+extern int passage_top;
+extern int passage_bottom;
+void reset_passage_viewer();
+
+// Pre: window 7 (rows 2-9, columns 3-75, framed) is defined and open, and the scroll region is its
+// interior (rows 3-8, columns 4-74).
+void show_passage_window(const PassageText& passage);
+void passage_line_forward(const PassageText& passage);  // Up arrow: the text moves up
+void passage_line_back(const PassageText& passage);     // Down arrow: the text moves down
+
+// Pre: window 4 (rows 3-24, columns 4-77, framed) is defined. Returns when End is pressed.
+void show_passage_full(const PassageText& passage);
+
+enum class PassageLabel {
+  kTestMode,     // row 23, column 34
+  kExplanation,  // row 24, column 32
+  kTutorial,     // row 24, column 41, with its own prefix
+};
+void passage_key_label(PassageLabel program);
+
+}  // namespace course
