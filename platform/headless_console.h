@@ -54,6 +54,9 @@ class HeadlessConsole : public Console {
   // Settings.
   void set_mode(int mode) { mode_ = mode; }
   void set_time(std::int32_t now) { now_ = now; }
+  // Makes every reading of the clock take this many seconds, so that work between two readings
+  // (loading a file, say) is seen to take time.
+  void set_seconds_per_reading(int seconds) { seconds_per_reading_ = seconds; }
   void set_printer(int status) { printer_status_ = status; }
   void set_graphics_available(bool available) { graphics_available_ = available; }
   void set_program_folder(std::string folder) { program_folder_ = std::move(folder); }
@@ -67,7 +70,11 @@ class HeadlessConsole : public Console {
   void set_video_mode(int mode) override;
   std::uint16_t read_key() override;
   bool key_waiting() override;
-  std::int32_t system_time() override { return now_; }
+  std::int32_t system_time() override {
+    const std::int32_t now = now_;
+    now_ += seconds_per_reading_;
+    return now;
+  }
   void wait_seconds(int seconds) override;
   void console_written(std::string_view text) override { console_output_.append(text); }
   [[noreturn]] void exit_program(int code) override;
@@ -89,6 +96,7 @@ class HeadlessConsole : public Console {
   int mode_;
   int mode_requests_ = 0;
   std::int32_t now_ = 1'000'000'000;
+  int seconds_per_reading_ = 0;
   std::string console_output_;
   std::string printed_;
   int printer_status_ = kPrinterNotBusy;  // on no printer: not busy, not selected

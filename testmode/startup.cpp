@@ -37,6 +37,11 @@ void start_up() {
   for (int i = 0; i < 5; ++i) box_column[i] = 6 * i + 2;
   clock_shown = 1;
   loaded_passage = -1;
+  // The passage window's interior is the region that the line moves scroll.
+  scroll_top = 3;
+  scroll_left = 4;
+  scroll_bottom = 8;
+  scroll_right = 74;
 
   question_bank = take_buffer<course::QuestionBank>();
   help_text = take_buffer<course::HelpText>();

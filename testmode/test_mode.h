@@ -2,8 +2,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
 
+#include "course/score_file.h"
 #include "course/tables.h"
 
 namespace testmode {
@@ -22,9 +25,50 @@ inline constexpr const char* kTitle = " ORQ ENGLISH - [Test Mode] ";
 inline constexpr const char* kKeyLine =
     " <ESC> EXIT :  <F1> HELP :  <F3> PREVIOUS :  <F7> TIME :  <F8> STATUS";
 
+// The clock: deadline and last reading in system seconds; time_left lives in the score record.
+extern std::int32_t deadline;
+extern std::int32_t last_reading;
+extern int time_expired;
+extern course::ScoreRecord score;
+
+inline constexpr int RESULT_EXIT = -99;
+inline constexpr int RESULT_NEXT = -98;
+inline constexpr int RESULT_PREVIOUS = -97;
+
+// Status box kinds: 0 the counts, then the notices.
+enum StatusKind : int {
+  STATUS_COUNTS = 0,
+  NOTICE_COMPLETED = 1,
+  NOTICE_FIRST_QUESTION = 2,
+  NOTICE_LAST_QUESTION = 3,
+  NOTICE_TIME_EXPIRED = 4,
+};
+
 // Asks for colour text, checks the screen, takes the buffers and lays out the windows and the
 // texts that stay on the screen for the whole run.
 void start_up();
+
+// One step of the clock while the question screen waits; true when the time has run out (the
+// score file has then been saved and the notice shown).
+bool clock_step();
+void toggle_clock();  // F7
+void show_status();   // F8
+// Shows the counts (kind 0, with the TIME LEFT text) or a notice, and waits for the space bar (or,
+// at the last question, Esc, which saves and ends the program).
+void show_status_box(int kind, const char* time_text);
+// "TIME LEFT: mm:ss\n" for these seconds.
+std::string time_left_text(int seconds);
+
+// Saves the score record (answers, time left, mode_status) crash-safely.
+void save_scores();
+
+// Shows the question whose record starts at this bank line and returns the answer code it stored
+// (1..4, 9 skipped), RESULT_PREVIOUS or RESULT_EXIT.
+int show_question(const course::QuestionBank& bank, int record_line, const course::HelpText& help,
+                  course::PassageText& passage);
+
+// Back to the values at program start, for in-process runs.
+void reset_test_mode();
 
 // The whole program; never returns.
 [[noreturn]] void orq_e_main();
