@@ -1,0 +1,56 @@
+// Loading a help file, finding a section through the help_index and showing it until Space.
+#include "course/help_viewer.h"
+
+#include "course/course_files.h"
+#include "course/text_file.h"
+#include "winlib/window.h"
+
+namespace course {
+
+namespace {
+
+constexpr int kHelpWindow = 4;
+
+// Fills slots 1 .. size - 1 (the capacity) from the file.
+template <typename Table>
+void load_lines(Table& help, const char* file_name) {
+  TextFile file(file_name);
+  if (!file.is_open()) winlib::fatal_error(winlib::ERR_OPEN, "HELP_FILE");
+  for (int n = 1; n < Table::kLines; ++n) {
+    const LineRead r = file.read_line(help.line[n].data(), Table::kWidth);
+    if (r == LineRead::kError) winlib::fatal_error(winlib::ERR_IO, "HELP_FILE");
+    if (r == LineRead::kEnd) return;
+  }
+}
+
+}  // namespace
+
+void load_help(HelpText& help, const char* file_name) { load_lines(help, file_name); }
+void load_help(MenuHelpText& help, const char* file_name) { load_lines(help, file_name); }
+
+HelpSection find_section(HelpLines help, int section) {
+  if (help.size() < 2 || section < 0 || section > 8) return {};
+  std::array<char, 75> index = help[1];
+  index.back() = '\0';
+  return {read_field(index.data(), 3 * section), read_field(index.data(), 27 + 3 * section)};
+}
+
+void write_section(HelpLines help, int section) {
+  const HelpSection s = find_section(help, section);
+  winlib::window_clear(kHelpWindow);
+  winlib::window_xy(kHelpWindow, 0, 0);
+  for (int n = s.first; n <= s.last; ++n) {
+    if (n < 1 || n >= static_cast<int>(help.size())) continue;
+    winlib::window_puts(kHelpWindow, help[n].data(), 7);
+  }
+}
+
+void show_help(const HelpText& help, int section) {
+  winlib::window_open(kHelpWindow, winlib::FRAME_REVERSE);
+  write_section(help_lines(help), section);
+  while ((winlib::window_getche(0) & 0xFF) != ' ') {
+  }
+  winlib::window_close(kHelpWindow, 0);
+}
+
+}  // namespace course

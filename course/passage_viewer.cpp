@@ -1,0 +1,122 @@
+// The passage window, its line moves, the full view and the key label.
+#include "course/passage_viewer.h"
+
+#include <cstdio>
+
+#include "course/course_files.h"
+#include "winlib/window.h"
+
+namespace course {
+
+int passage_top = 0;
+int passage_bottom = 0;
+
+void reset_passage_viewer() { passage_top = passage_bottom = 0; }
+
+namespace {
+
+constexpr int kPassageWindow = 7;
+constexpr int kFullWindow = 4;
+constexpr int kPageLines = 19;
+
+void put_line(int window, const PassageText& passage, int i) {
+  winlib::window_puts(window, line_at(passage, i), i % 2 == 1 ? 14 : 3);
+}
+
+void draw_page(const PassageText& passage, int first, int last, int limit) {
+  winlib::window_clear(kFullWindow);
+  winlib::window_xy(kFullWindow, 0, 0);
+  // The first page of a short passage stops at its last line rather than showing stale table lines.
+  for (int i = first; i <= last && i <= limit; ++i) put_line(kFullWindow, passage, i);
+  winlib::window_xy(kFullWindow, 19, 0);
+  winlib::window_puts(kFullWindow, " <Pg Up> :  <Pg Dn> :  <End> ", 7);
+}
+
+}  // namespace
+
+void show_passage_window(const PassageText& passage) {
+  const int n = passage_line_count(passage);
+  passage_top = 2;
+  passage_bottom = 7;
+  const int last = n < 7 ? n : 7;
+  winlib::window_clear(kPassageWindow);
+  winlib::window_xy(kPassageWindow, 0, 0);
+  for (int i = 2; i <= last; ++i) put_line(kPassageWindow, passage, i);
+}
+
+void passage_line_forward(const PassageText& passage) {
+  if (passage_bottom > passage_line_count(passage)) return;
+  winlib::scroll_window(6);
+  ++passage_top;
+  ++passage_bottom;
+  winlib::window_xy(kPassageWindow, 5, 0);
+  put_line(kPassageWindow, passage, passage_bottom);
+}
+
+void passage_line_back(const PassageText& passage) {
+  if (passage_top <= 1) return;
+  winlib::scroll_window(7);
+  --passage_top;
+  --passage_bottom;
+  winlib::window_xy(kPassageWindow, 0, 0);
+  put_line(kPassageWindow, passage, passage_top);
+}
+
+void show_passage_full(const PassageText& passage) {
+  const int limit = passage_line_count(passage) + 1;
+  int first = 1;
+  int last = kPageLines;
+  int remembered = 0;
+  bool at_end = false;
+  winlib::window_open(kFullWindow, winlib::FRAME_SINGLE);
+  draw_page(passage, first, last, limit);
+  for (;;) {
+    const int scan = winlib::get_key() >> 8;
+    if (scan == 73) {  // Pg Up: the next page
+      if (!at_end) {
+        first += kPageLines;
+        last += kPageLines;
+        if (last >= limit) {
+          remembered = last;
+          last = limit;
+          at_end = true;
+        }
+      }
+      draw_page(passage, first, last, limit);
+    } else if (scan == 81) {  // Pg Dn: the previous page
+      first -= kPageLines;
+      last -= kPageLines;
+      if (at_end) {
+        last = remembered - kPageLines;
+        at_end = false;
+      } else if (first < 1) {
+        first = 1;
+        last = kPageLines;
+      }
+      draw_page(passage, first, last, limit);
+    } else if (scan == 79) {  // End
+      winlib::window_close(kFullWindow, 0);
+      return;
+    }
+  }
+}
+
+void passage_key_label(PassageLabel program) {
+  const char* prefix = program == PassageLabel::kTutorial ? ":  PASSAGE| Line" : "PASSAGE| Line";
+  char label[64];
+  std::snprintf(label, sizeof label, "%s %c%c%c %c%c%c%s", prefix, '<', 24, '>', '<', 25, '>',
+                ", Full <Home>");
+  switch (program) {
+    case PassageLabel::kTestMode:
+      winlib::screen_puts(23, 34, label, 7);
+      break;
+    case PassageLabel::kExplanation:
+      winlib::screen_puts(24, 32, label, 7);
+      break;
+    case PassageLabel::kTutorial:
+      winlib::screen_puts(24, 41, label, 7);
+      break;
+  }
+}
+
+}  // namespace course

@@ -1,0 +1,55 @@
+// Text-mode reading of course files: CR LF as one line end, Ctrl-Z as the end of the file.
+#include "course/text_file.h"
+
+namespace course {
+
+namespace {
+constexpr int kCtrlZ = 26;
+}  // namespace
+
+TextFile::TextFile(const char* name) : file_(std::fopen(name, "rb")) {}
+
+int TextFile::get() {
+  if (ended_) return kEnd;
+  int ch;
+  if (pending_ != kNoPending) {
+    ch = pending_;
+    pending_ = kNoPending;
+  } else {
+    ch = std::fgetc(file_.get());
+  }
+  if (ch == EOF) {
+    if (std::ferror(file_.get())) return kError;
+    ended_ = true;
+    return kEnd;
+  }
+  if (ch == kCtrlZ) {
+    ended_ = true;
+    return kEnd;
+  }
+  if (ch == '\r') {
+    const int next = std::fgetc(file_.get());
+    if (next == '\n') return '\n';
+    pending_ = next;  // EOF included: the next get() reports it
+  }
+  return ch;
+}
+
+LineRead TextFile::read_line(char* buffer, int size) {
+  int n = 0;
+  while (n < size - 1) {
+    const int ch = get();
+    if (ch == kError) return LineRead::kError;
+    if (ch == kEnd) {
+      if (n == 0) return LineRead::kEnd;
+      if (n < size - 1) buffer[n++] = '\n';
+      break;
+    }
+    buffer[n++] = static_cast<char>(ch);
+    if (ch == '\n') break;
+  }
+  buffer[n] = '\0';
+  return LineRead::kRead;
+}
+
+}  // namespace course

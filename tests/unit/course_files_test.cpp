@@ -1,0 +1,185 @@
+// The question bank and passage loaders: number fields, the question start table, line splitting
+// and line ends, and what the loaders do with files that break the format.
+#include "course/course_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "course_support.h"
+#include "support.h"
+
+namespace {
+
+using course_test::fatal_message;
+using test_support::ScratchFolder;
+using test_support::Screen;
+
+struct CourseFiles : ::testing::Test {
+  ScratchFolder folder;
+  Screen screen;
+  course::QuestionBank bank;
+  course::PassageText passage;
+  void SetUp() override { course::reset_course_files(); }
+};
+
+TEST(ReadField, ReadsThreeColumnsFromItsColumn) {
+  struct Case {
+    const char* line;
+    int column;
+    int value;
+  };
+  const std::vector<Case> cases = {
+      {"  5", 0, 5},      {" 12 34", 3, 34},  {"   ", 0, 0},  {"      12", 3, 0},  // a blank field
+      {"123456", 0, 123}, {"123456", 3, 456}, {" 7\n", 0, 7}, {"1 2", 0, 1},
+      {" x1", 0, 0},      {"  9", 10, 0},     {"", 0, 0},     {" \t4", 0, 4},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(course::read_field(c.line, c.column), c.value) << '"' << c.line << "\" at " << c.column;
+}
+
+TEST_F(CourseFiles, BuildsQuestionStartFromTheLengthLine) {
+  struct Case {
+    std::string length_line;
+    std::array<int, 15> start;
+  };
+  const std::vector<Case> cases = {
+      // The first field is not used; records 1 and 2 have 12 and 10 lines.
+      {" 15 12 10\n", {3, 15, 25}},
+      {"  0  5  5  5  5  5  5  5  5  5  5  5  5  5  5\n",
+       {3, 8, 13, 18, 23, 28, 33, 38, 43, 48, 53, 58, 63, 68, 73}},
+      // A blank fifth length ends the bank; a later length restarts the sum from 0.
+      {" 15 10 10 10 10    10 10\n", {3, 13, 23, 33, 43, 0, 10, 20}},
+      {"garbage\n", {3}},
+  };
+  for (const Case& c : cases) {
+    folder.write("orqv01.dat", c.length_line + "spare\n");
+    course::read_question_bank(bank, "orqv01.dat");
+    EXPECT_EQ(course::question_start, c.start) << c.length_line;
+    EXPECT_STREQ(course::length_line.data(), c.length_line.c_str());
+  }
+}
+
+TEST_F(CourseFiles, ReadsTheHeaderFields) {
+  folder.write("orqv02.dat", " 15\n\n  6  2  3  4  5  1 17  3  0  2  3  5  2  1  4\n");
+  course::read_question_bank(bank, "orqv02.dat");
+  const course::QuestionHeader h = course::read_header(bank, 3);
+  EXPECT_EQ(h.text_lines, 6);
+  EXPECT_EQ(h.choice_expl_lines, (std::array<int, 4>{2, 3, 4, 5}));
+  EXPECT_EQ(h.hint_lines, 1);
+  EXPECT_EQ(h.question_number, 17);
+  EXPECT_EQ(h.best_answer, 3);
+  EXPECT_EQ(h.choice_row, (std::array<int, 4>{0, 2, 3, 5}));
+  EXPECT_EQ(h.passage_number, 2);
+  EXPECT_EQ(h.letter_set, 1);  // lettered F G H J
+  EXPECT_EQ(h.topic_code, 4);
+  // A header line outside the table reads as all zeros.
+  EXPECT_EQ(course::read_header(bank, 0).text_lines, 0);
+  EXPECT_EQ(course::read_header(bank, 5000).question_number, 0);
+}
+
+TEST_F(CourseFiles, StoresLinesAsTheTextModeReadGivesThem) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> slots;  // slots 1, 2, ...
+  };
+  const std::string long_line(80, 'x');
+  const std::vector<Case> cases = {
+      {"CR LF is one line end", "one\r\ntwo\r\n", {"one\n", "two\n"}},
+      {"a lone CR stays", "a\rb\n", {"a\rb\n"}},
+      {"a missing final line end is supplied", "one\ntwo", {"one\n", "two\n"}},
+      {"Ctrl-Z ends the file", "one\n\x1Atwo\n", {"one\n"}},
+      {"74 characters fill a slot, the rest is the next line",
+       long_line + "\n",
+       {std::string(74, 'x'), std::string(6, 'x') + "\n"}},
+      {"binary bytes are kept", std::string("a\0\xFF\x01\n", 5), {std::string("a")}},
+  };
+  for (const Case& c : cases) {
+    bank = {};
+    folder.write("orqv01.dat", c.file);
+    course::read_question_bank(bank, "orqv01.dat");
+    for (std::size_t i = 0; i < c.slots.size(); ++i)
+      EXPECT_STREQ(bank.line[i + 1].data(), c.slots[i].c_str()) << c.what << ", slot " << i + 1;
+    EXPECT_STREQ(bank.line[c.slots.size() + 1].data(), "") << c.what;
+  }
+}
+
+TEST_F(CourseFiles, KeepsTheSpareLineOrPutsSkippedThereForExplanationMode) {
+  folder.write("orqv01.dat", " 15\nspare text\r\nheader\n");
+  course::read_question_bank(bank, "orqv01.dat");
+  EXPECT_STREQ(bank.line[2].data(), "spare text\n");
+  EXPECT_STREQ(course::spare_line.data(), "spare text\n");
+  course::read_question_bank(bank, "orqv01.dat", course::BankLoader::kExplanation);
+  EXPECT_STREQ(bank.line[2].data(), "skipped\n");
+  EXPECT_STREQ(course::spare_line.data(), "spare text\n");
+}
+
+TEST_F(CourseFiles, LeavesTheTailOfALongerBankAndKeeps398Lines) {
+  folder.write("long.dat", course_test::numbered_lines(500));
+  course::read_question_bank(bank, "long.dat");
+  EXPECT_STREQ(bank.line[398].data(), "line 398\n");
+  folder.write("short.dat", course_test::numbered_lines(3, "short "));
+  course::read_question_bank(bank, "short.dat");
+  EXPECT_STREQ(bank.line[3].data(), "short 3\n");
+  EXPECT_STREQ(bank.line[4].data(), "line 4\n");  // not cleared: no count reaches it
+}
+
+// A console whose clock moves on by three seconds every time it is read.
+struct SlowDisk : platform::HeadlessConsole {
+  std::int32_t system_time() override { return now += 3; }
+  std::int32_t now = 1000;
+};
+
+TEST_F(CourseFiles, ReturnsTheSecondsTheLoadTook) {
+  folder.write("orqv01.dat", " 15\n");
+  EXPECT_EQ(course::read_question_bank(bank, "orqv01.dat"), 0);
+  SlowDisk slow;
+  EXPECT_EQ(course::read_question_bank(bank, "orqv01.dat"), 3);
+}
+
+TEST_F(CourseFiles, ReadsThePassageLinesAndItsCount) {
+  folder.write("orqv01.p1", course_test::passage_file(45));
+  course::read_passage(passage, "orqv01.p1");
+  EXPECT_EQ(course::passage_line_count(passage), 45);
+  EXPECT_STREQ(passage.line[1].data(), "45 Title\n");
+  EXPECT_STREQ(passage.line[46].data(), "line 46\n");
+  EXPECT_STREQ(passage.line[47].data(), "");
+
+  // 100 lines: 1 .. 79 are kept. A 75-character line is split after 71.
+  folder.write("orqv02.p1", "  99 x\n" + std::string(75, 'y') + "\n" + course_test::numbered_lines(100));
+  course::read_passage(passage, "orqv02.p1");
+  EXPECT_EQ(course::passage_line_count(passage), 99);
+  EXPECT_STREQ(passage.line[2].data(), std::string(71, 'y').c_str());
+  EXPECT_STREQ(passage.line[3].data(), "yyyy\n");
+  EXPECT_STREQ(passage.line[79].data(), "line 76\n");
+
+  struct Count {
+    const char* line1;
+    int n;
+  };
+  for (const Count& c :
+       std::vector<Count>{{"  7 The Title\n", 7}, {"Title\n", 0}, {"\n", 0}, {"99999999999\n", 99999}}) {
+    std::strcpy(passage.line[1].data(), c.line1);
+    EXPECT_EQ(course::passage_line_count(passage), c.n) << c.line1;
+  }
+}
+
+TEST_F(CourseFiles, StopsWithTheLoadersErrors) {
+  std::filesystem::create_directory(folder.path() / "folder.dat");  // opens, but cannot be read
+  struct Case {
+    std::function<void()> call;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {[&] { course::read_question_bank(bank, "orqv03.dat"); }, "ERROR : can't open file READ_FILE"},
+      {[&] { course::read_question_bank(bank, "folder.dat"); }, "ERROR : I/O error READ_FILE"},
+      {[&] { course::read_passage(passage, "orqv03.p1"); }, "ERROR : can't open file PAR_FILE"},
+      {[&] { course::read_passage(passage, "folder.dat"); }, "ERROR : I/O error PAR_FILE"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fatal_message(screen.console, c.call), c.message);
+}
+
+}  // namespace

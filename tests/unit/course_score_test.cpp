@@ -1,0 +1,293 @@
+// The score file: what each program's reader keeps, what each writer writes, the errors, and the
+// crash-safe replacement under injected faults and under a kill during a save.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "course/score_file.h"
+#include "course_support.h"
+#include "platform/file_store.h"
+#include "support.h"
+
+namespace {
+
+using course::ScoreReader;
+using course::ScoreRecord;
+using course::ScoreWriter;
+using course_test::fatal_message;
+using test_support::ScratchFolder;
+using test_support::Screen;
+
+std::string digits(int count, char d) { return std::string(count, d); }
+const std::string kCleared = "Pat Lee\n2700\n2700\n0\n99\n" + digits(75, '0');
+
+// A record whose every field is a sentinel, so that a field the reader leaves shows.
+ScoreRecord sentinel_record() {
+  ScoreRecord r;
+  r.time_left = r.mode_status = r.reserved_code = r.time_left_again = -5;
+  r.answers.fill(7);
+  return r;
+}
+
+std::string name_of(const ScoreRecord& r) { return r.student_name.data(); }
+
+TEST(ParseScores, EachReaderKeepsItsFields) {
+  struct Case {
+    const char* what;
+    std::string text;
+    ScoreReader reader;
+    std::string name;
+    int time_left, time_left_again, mode_status, reserved_code;
+    std::string answers;  // as digits; the reader's whole table (75 or 85)
+  };
+  const std::string tutorial_file = "Kim\n0100\n0100\n5\n99\n" + digits(80, '2') + "31111";
+  const std::vector<Case> cases = {
+      {"cleared, Test Mode", kCleared, ScoreReader::kTestMode, "Pat Lee\n", 2700, -5, 0, 99, digits(75, '0')},
+      {"cleared, menu", kCleared, ScoreReader::kMenu, "Pat Lee\n", -5, -5, 0, -5, digits(75, '7')},
+      {"cleared, Explanation Mode", kCleared, ScoreReader::kExplanation, "Pat Lee\n", -5, -5, -5, -5,
+       digits(75, '0')},
+      {"lines 2 and 3 differ: line 3 decides", "A\n0045\n0030\n1\n07\n1234", ScoreReader::kTutorial, "A\n",
+       30, -5, 1, 7, "1234" + digits(81, '7')},
+      {"Score & Analysis keeps both", "A\n0045\n0030\n1\n07\n1234", ScoreReader::kAnalysis, "A\n", 45, 30, -5,
+       -5, "1234" + digits(71, '7')},
+      {"85 digits read by Test Mode", tutorial_file, ScoreReader::kTestMode, "Kim\n", 100, -5, 5, 99,
+       digits(75, '2')},
+      {"85 digits read by Tutorial Mode", tutorial_file, ScoreReader::kTutorial, "Kim\n", 100, -5, 5, 99,
+       digits(80, '2') + "31111"},
+      {"a non-digit answer reads 0", "A\n1\n1\n1\n1\n1x9 ", ScoreReader::kTestMode, "A\n", 1, -5, 1, 1,
+       "1090" + digits(71, '7')},
+      {"a number that is not numeric leaves the rest", "A\n12\nabc\n4\n99\n111", ScoreReader::kTestMode,
+       "A\n", 12, -5, -5, -5, "00040990111" + digits(64, '7')},
+      {"22 characters of name", "abcdefghijklmnopqrstuv\n1\n1\n1\n1\n", ScoreReader::kMenu,
+       "abcdefghijklmnopqrstuv\n", -5, -5, 1, -5, digits(75, '7')},
+      {"a longer name line is cut at 22", std::string(40, 'n') + "\n1\n2\n4\n5\n", ScoreReader::kTestMode,
+       std::string(22, 'n') + "\n", 2, -5, 4, 5, digits(75, '7')},
+      {"a name line alone", "Solo", ScoreReader::kTestMode, "Solo\n", -5, -5, -5, -5, digits(75, '7')},
+  };
+  for (const Case& c : cases) {
+    ScoreRecord r = sentinel_record();
+    course::parse_scores(c.text, r, c.reader);
+    EXPECT_EQ(name_of(r), c.name) << c.what;
+    EXPECT_EQ(r.time_left, c.time_left) << c.what;
+    EXPECT_EQ(r.time_left_again, c.time_left_again) << c.what;
+    EXPECT_EQ(r.mode_status, c.mode_status) << c.what;
+    EXPECT_EQ(r.reserved_code, c.reserved_code) << c.what;
+    std::string answers;
+    for (std::size_t k = 0; k < c.answers.size(); ++k) answers += static_cast<char>('0' + r.answers[k]);
+    EXPECT_EQ(answers, c.answers) << c.what;
+  }
+}
+
+TEST(FormatScores, WritesTheSixItemsAndWorksOutTheStatus) {
+  ScoreRecord r = course::cleared_record("Pat Lee");
+  EXPECT_EQ(course::format_scores(r, ScoreWriter::kClear), kCleared);
+  r.time_left = 45;
+  r.reserved_code = 7;
+  r.mode_status = 1;
+  r.answers[0] = 9;
+  r.answers[84] = 3;
+  EXPECT_EQ(course::format_scores(r, ScoreWriter::kTestMode),
+            "Pat Lee\n0045\n0045\n1\n07\n9" + digits(74, '0'));
+  EXPECT_EQ(course::format_scores(r, ScoreWriter::kTutorial),
+            "Pat Lee\n0045\n0045\n1\n07\n9" + digits(83, '0') + "3");
+  EXPECT_EQ(name_of(course::cleared_record(std::string(30, 'z'))), std::string(22, 'z') + "\n");
+
+  struct Case {
+    ScoreWriter writer;
+    int answer75;
+    bool expired;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {ScoreWriter::kTestMode, 0, false, 1}, {ScoreWriter::kTestMode, 2, false, 4},
+      {ScoreWriter::kTestMode, 9, false, 4},  // question 75 skipped
+      {ScoreWriter::kTestMode, 0, true, 4},   // the clock ran out
+      {ScoreWriter::kTutorial, 0, false, 5}, {ScoreWriter::kTutorial, 1, false, 8},
+      {ScoreWriter::kTutorial, 0, true, 5},  {ScoreWriter::kClear, 4, true, 0},
+  };
+  for (const Case& c : cases) {
+    r.answers[74] = static_cast<std::int16_t>(c.answer75);
+    EXPECT_EQ(course::status_for(r, c.writer, c.expired), c.status)
+        << static_cast<int>(c.writer) << " answer " << c.answer75 << " expired " << c.expired;
+  }
+}
+
+struct ScoreFile : ::testing::Test {
+  ScratchFolder folder;
+  Screen screen;
+  void TearDown() override { platform::reset_file_calls(); }
+};
+
+TEST_F(ScoreFile, WritesAndReadsBackEveryField) {
+  ScoreRecord r = course::cleared_record("abcdefghijklmnopqrstuv");  // 22 characters
+  r.time_left = 1234;
+  r.answers[5] = 9;
+  r.answers[74] = 2;
+  course::write_scores(r, ScoreWriter::kTestMode, false);
+  EXPECT_EQ(r.mode_status, 4);
+  ScoreRecord back;
+  course::read_scores(back, ScoreReader::kTestMode);
+  EXPECT_EQ(name_of(back), "abcdefghijklmnopqrstuv\n");
+  EXPECT_EQ(back.time_left, 1234);
+  EXPECT_EQ(back.mode_status, 4);
+  EXPECT_EQ(back.reserved_code, 99);
+  EXPECT_EQ(back.answers, r.answers);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "se_orq.dat.tmp"));
+
+  // A file made under DOS.
+  folder.write("se_orq.dat", "Pat\r\n2700\r\n0600\r\n4\r\n99\r\n19\r\n");
+  course::read_scores(back, ScoreReader::kTestMode);
+  EXPECT_EQ(name_of(back), "Pat\n");
+  EXPECT_EQ(back.time_left, 600);
+  EXPECT_EQ(back.answers[0], 1);
+  EXPECT_EQ(back.answers[1], 9);
+  EXPECT_EQ(back.answers[2], 0);  // the final line end
+}
+
+TEST_F(ScoreFile, StopsWithTheReadAndWriteErrors) {
+  EXPECT_EQ(fatal_message(screen.console,
+                          [] {
+                            ScoreRecord r;
+                            course::read_scores(r, ScoreReader::kMenu);
+                          }),
+            "ERROR : can't open file READ_SCORES");
+  folder.write("se_orq.dat", "");
+  EXPECT_EQ(fatal_message(screen.console,
+                          [] {
+                            ScoreRecord r;
+                            course::read_scores(r, ScoreReader::kMenu);
+                          }),
+            "ERROR : I/O error READ_SCORES");
+  std::filesystem::remove(folder.path() / "se_orq.dat");
+  std::filesystem::create_directory(folder.path() / "se_orq.dat");
+  EXPECT_EQ(fatal_message(screen.console,
+                          [] {
+                            ScoreRecord r;
+                            course::read_scores(r, ScoreReader::kTestMode);
+                          }),
+            "ERROR : I/O error READ_SCORES");
+  // A score file that is a folder cannot be replaced.
+  EXPECT_EQ(fatal_message(screen.console,
+                          [] {
+                            ScoreRecord r = course::cleared_record("x");
+                            course::write_scores(r, ScoreWriter::kClear);
+                          }),
+            "ERROR : I/O error WRITE_SCORES");
+}
+
+// The write layer of the fault tests: counts every call and makes the n-th fail.
+int calls_made = 0;
+int fail_at = 0;
+bool short_writes = false;
+
+bool fails_now() {
+  if (++calls_made != fail_at) return false;
+  errno = EIO;
+  return true;
+}
+void install_faulty_calls() {
+  platform::file_calls.open = [](const char* path, int flags, mode_t mode) {
+    return fails_now() ? -1 : ::open(path, flags, mode);
+  };
+  platform::file_calls.write = [](int fd, const void* data, size_t size) -> ssize_t {
+    if (fails_now()) return -1;
+    return ::write(fd, data, short_writes && size > 7 ? 7 : size);
+  };
+  platform::file_calls.fsync = [](int fd) { return fails_now() ? -1 : ::fsync(fd); };
+  platform::file_calls.close = [](int fd) {
+    if (fails_now()) {
+      ::close(fd);  // a failed close still releases the descriptor
+      return -1;
+    }
+    return ::close(fd);
+  };
+  platform::file_calls.rename = [](const char* from, const char* to) {
+    return fails_now() ? -1 : ::rename(from, to);
+  };
+}
+
+TEST_F(ScoreFile, AFailureAtAnyCallLeavesTheOldFileOrTheNewOne) {
+  ScoreRecord next = course::cleared_record("New Student");
+  next.answers.fill(3);
+  next.mode_status = course::STATUS_TUTORIAL_COMPLETED;
+  const std::string new_text = course::format_scores(next, ScoreWriter::kTutorial);
+  install_faulty_calls();
+  for (bool shorts : {false, true}) {
+    short_writes = shorts;
+    bool reached_the_end = false;
+    for (int n = 1; !reached_the_end; ++n) {
+      ASSERT_LT(n, 200) << "the save never got past its calls";
+      folder.write("se_orq.dat", kCleared);
+      calls_made = 0;
+      fail_at = n;
+      ScoreRecord r = next;
+      const int code = platform::run_to_exit([&] {
+        course::write_scores(r, ScoreWriter::kTutorial);
+        platform::exit_program(0);
+      });
+      const std::string on_disk = folder.read("se_orq.dat");
+      EXPECT_FALSE(std::filesystem::exists(folder.path() / "se_orq.dat.tmp")) << "call " << n;
+      if (code == 0) {
+        // Reported as saved: the new record is on disk. Only the closing of the flushed folder may
+        // fail unnoticed; past the last call, no call failed at all.
+        EXPECT_EQ(on_disk, new_text) << "call " << n;
+        EXPECT_GE(n, calls_made) << "call " << n;
+        reached_the_end = n > calls_made;
+        continue;
+      }
+      std::string message = screen.console.row_text(12);
+      message.erase(message.find_last_not_of(' ') + 1);
+      EXPECT_EQ(message, n == 1 ? "ERROR : can't open file WRITE_SCORES" : "ERROR : I/O error WRITE_SCORES")
+          << "call " << n;
+      EXPECT_TRUE(on_disk == kCleared || on_disk == new_text) << "call " << n << ": " << on_disk;
+    }
+  }
+}
+
+TEST_F(ScoreFile, AKillDuringASaveLeavesTheOldFileOrTheNewOne) {
+  ScoreRecord a = course::cleared_record("Student A");
+  ScoreRecord b = course::cleared_record("Student B");
+  b.answers.fill(4);
+  b.time_left = 61;
+  a.mode_status = course::STATUS_TEST_IN_PROGRESS;
+  b.mode_status = course::STATUS_TEST_COMPLETED;
+  const std::string text_a = course::format_scores(a, ScoreWriter::kTestMode);
+  const std::string text_b = course::format_scores(b, ScoreWriter::kTestMode);
+  folder.write("se_orq.dat", text_a);
+  std::mt19937 random(12345);
+  int saw_a = 0, saw_b = 0;
+  for (int round = 0; round < 150; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        for (;;) {
+          course::write_scores(b, ScoreWriter::kTestMode);
+          course::write_scores(a, ScoreWriter::kTestMode);
+        }
+      } catch (...) {
+      }
+      _exit(1);
+    }
+    usleep(std::uniform_int_distribution<int>(0, 3000)(random));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself";
+    const std::string on_disk = folder.read("se_orq.dat");
+    ASSERT_TRUE(on_disk == text_a || on_disk == text_b) << "round " << round << ": " << on_disk;
+    (on_disk == text_a ? saw_a : saw_b) += 1;
+  }
+  // Both records were seen, so the kills fell among finished saves, not only before the first.
+  EXPECT_GT(saw_a, 0);
+  EXPECT_GT(saw_b, 0);
+}
+
+}  // namespace
