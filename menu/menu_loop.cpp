@@ -1,0 +1,184 @@
+// The menu loop and the launcher: read the score file, show the state of the work and the options
+// it opens, let the student choose, and run the chosen program as a child until it ends.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "course/help_viewer.h"
+#include "menu/menu.h"
+#include "platform/platform.h"
+#include "winlib/window.h"
+
+namespace menu {
+
+const std::array<Option, kOptionCount> options = {{
+    {'a', " ** A.  Introduction", "intro.exe"},
+    {'b', " ** B.  Test Mode", "orq_e.exe"},
+    {'c', " ** C.  Explanation Mode", "orq_ex.exe"},
+    {'d', " ** D.  Tutorial Mode", "orq_et.exe"},
+    {'e', " ** E.  Score & Analysis", "orq_es.exe"},
+    {'f', " ** F.  Enter Name \\ Clear Score File", "oe_set.exe"},
+}};
+
+namespace {
+
+constexpr int kHelpWindow = 4;
+constexpr int kSelectRow = 20;
+constexpr int kMarkColumn = 24;
+
+// Indexed by mode_status 0..8. No program writes 2, 3, 6 or 7; those, and anything else a damaged
+// file may hold, show a blank status and leave only the introduction and a fresh start open.
+const std::array<MenuState, 9> state_table = {{
+    {"No options in progress", {0, 1, 3, 5}, 4, "abdf"},
+    {"Test Mode in progress", {0, 1, 5}, 3, "abf"},
+    {" ", {0, 5}, 2, "af"},
+    {" ", {0, 5}, 2, "af"},
+    {"Test Mode completed", {0, 2, 4, 5}, 4, "acef"},
+    {"Tutorial Mode in progress", {0, 3, 5}, 3, "adf"},
+    {" ", {0, 5}, 2, "af"},
+    {" ", {0, 5}, 2, "af"},
+    {"Tutorial Mode completed", {0, 2, 4, 5}, 4, "acef"},
+}};
+
+course::ScoreRecord menu_record;
+
+void show_help(const course::MenuHelpText& help) {
+  winlib::window_open(kHelpWindow, winlib::FRAME_SINGLE);
+  course::write_section(course::help_lines(help), 0);
+  while ((winlib::window_getche(0) & 0xFF) != ' ') {
+  }
+  winlib::window_close(kHelpWindow, 0);
+}
+
+// Step 9 of the loop: the system's reason, 25 times, and the menu does not come back.
+[[noreturn]] void child_failed(int error) {
+  winlib::clear_screen();
+  const std::string line = std::string(std::strerror(error)) + "\n";
+  for (int i = 0; i < 25; ++i) platform::console_write(line);
+  platform::exit_program(kChildFailed);
+}
+
+std::unique_ptr<course::MenuHelpText> take_help_buffer() {
+  try {
+    return std::make_unique<course::MenuHelpText>();
+  } catch (const std::bad_alloc&) {
+    winlib::fatal_error(winlib::ERR_NO_MEMORY, "MAIN");
+  }
+}
+
+}  // namespace
+
+const MenuState& menu_state(int mode_status) {
+  if (mode_status < 0 || mode_status >= static_cast<int>(state_table.size())) return state_table[2];
+  return state_table[mode_status];
+}
+
+std::string child_path(const char* program) {
+  std::string name = program;
+  const std::string suffix = ".exe";
+  if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    name.resize(name.size() - suffix.size());
+  return platform::program_folder() + name;
+}
+
+void read_menu_scores(course::ScoreRecord& record) { course::read_scores(record, course::ScoreReader::kMenu); }
+
+void draw_menu(const course::ScoreRecord& record, const MenuState& state) {
+  using namespace winlib;
+  clear_screen();
+  set_cursor(0, 0);
+  make_window(0, kMenuTitle, 0, 0, 24, 78, 1);
+  window_open(0, FRAME_SINGLE);
+  window_clear(0);
+  window_xy(0, 1, 0);
+  window_puts(0, "STATUS:  ", 7);
+  window_xy(0, 1, 9);
+  window_puts(0, state.status_text, 3);
+  window_xy(0, 3, 0);
+  window_puts(0, "STUDENT: ", 7);
+  window_xy(0, 3, 9);
+  window_puts(0, record.student_name.data(), 3);
+  for (int k = 0; k < kOptionCount; ++k) {
+    window_xy(0, option_row(k), 22);
+    window_puts(0, (std::string(options[k].text) + "\n\n").c_str(), 7);
+  }
+  for (int i = 0; i < state.count; ++i) {
+    window_xy(0, option_row(state.open[i]), 23);
+    window_puts(0, "[ ]", 7);
+  }
+}
+
+int menu_select(int row, const MenuState& state, const course::MenuHelpText& help) {
+  using namespace winlib;
+  window_xy(0, row + 1, 0);
+  window_puts(0, (std::string(30, ' ') + "\n").c_str(), 7);
+  window_puts(0, " <ESC> EXIT :  <F1> HELP      \n", 7);
+  int sel = 0;
+  int mark_row = option_row(state.open[0]);
+  for (;;) {
+    window_xy(0, mark_row, kMarkColumn);
+    window_puts(0, "X", 3);
+    const std::uint16_t k = window_getche(0);
+    window_xy(0, mark_row, kMarkColumn);
+    window_puts(0, " ", 7);
+    const int ch = k & 0xFF;
+    if (ch != 0) {
+      const int lower = ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch;
+      const int p = char_index(state.letters, lower);
+      if (p != 0) return p - 1;
+      if (ch == 13) return sel;
+      if (ch == 27) return RESULT_EXIT;
+      if (ch == ' ') ++sel;
+    } else {
+      switch (k >> 8) {
+        case 59:
+          show_help(help);
+          break;
+        case 72:
+          --sel;
+          break;
+        case 80:
+          ++sel;
+          break;
+        default:
+          break;
+      }
+    }
+    if (sel == state.count) sel = 0;
+    if (sel < 0) sel = state.count - 1;
+    mark_row = option_row(state.open[sel]);
+  }
+}
+
+void orq_menu_main() {
+  using namespace winlib;
+  reset_library();
+  menu_record = course::ScoreRecord{};
+  set_cursor_shape(0, 0);
+  const bool logo = probe_logo_mode();
+  start_screen();
+  const std::unique_ptr<course::MenuHelpText> help = take_help_buffer();
+  course::load_help(*help, course::kMenuHelpFile);
+  make_window(kHelpWindow, "", 3, 7, 23, 73, 1);
+  if (logo) show_logo();
+  title_screen();
+
+  for (;;) {
+    read_menu_scores(menu_record);
+    const MenuState& state = menu_state(menu_record.mode_status);
+    draw_menu(menu_record, state);
+    const int choice = menu_select(kSelectRow, state, *help);
+    if (choice == RESULT_EXIT) {
+      window_close(0, 1);
+      clear_screen();
+      platform::exit_program(RESULT_EXIT);
+    }
+    const int option = state.open[choice];
+    window_close(0, 1);
+    const platform::ChildResult result = platform::run_child(child_path(options[option].program));
+    if (!result.started) child_failed(result.error);
+  }
+}
+
+}  // namespace menu

@@ -1,0 +1,263 @@
+// The menu in-process on the headless console: the options each mode_status opens, the selection
+// mark and its keys, help on F1, the launcher (child path, re-reading the score file after a child,
+// a child that cannot start) and the exits.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "menu/menu.h"
+#include "platform/keys.h"
+#include "support.h"
+
+namespace {
+
+using namespace platform;  // key codes, HeadlessConsole
+using test_support::ScratchFolder;
+
+std::string field3(int v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%3d", v);
+  return buf;
+}
+
+std::string score_text(const std::string& name, int status) {
+  char head[64];
+  std::snprintf(head, sizeof head, "%s\n2700\n2700\n%d\n99\n", name.c_str(), status);
+  return head + std::string(75, '0');
+}
+
+// Section 0 is lines 2-4.
+std::string menu_help() {
+  std::string index = field3(2);
+  index += std::string(27 - index.size(), ' ') + field3(4) + "\n";
+  return index + "MENU HELP LINE ONE\nMENU HELP LINE TWO\nMENU HELP LINE THREE\nnot in section 0\n";
+}
+
+std::string trimmed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+struct MenuRun {
+  ScratchFolder folder;
+  HeadlessConsole console;
+
+  explicit MenuRun(int status = 0, const std::string& name = "Pat Lee") {
+    folder.write("menu1.hlp", menu_help());
+    folder.write("se_orq.dat", score_text(name, status));
+    folder.write("orqlogo.pic", std::string(kPictureBytes, '\x55'));
+    console.set_graphics_available(false);
+    console.set_program_folder("/opt/orq/bin/");
+    // Children run and end without touching the score file.
+    console.set_child_runner([](const std::string&) { return ChildResult{true, 0, 0}; });
+  }
+  int run() {
+    return run_to_exit([] { menu::orq_menu_main(); });
+  }
+  // Runs until the script is used up, leaving the screen as the menu last drew it.
+  void run_until_idle() {
+    EXPECT_THROW(menu::orq_menu_main(), ScriptExhausted);
+  }
+  std::vector<std::string> children() const { return console.children_run(); }
+};
+
+const char* kPrograms[] = {"intro", "orq_e", "orq_ex", "orq_et", "orq_es", "oe_set"};
+std::string path_of(int option) { return std::string("/opt/orq/bin/") + kPrograms[option]; }
+
+TEST(MenuOptions, EachStatusShowsItsTextAndOpensItsOptions) {
+  struct Case {
+    int status;
+    const char* text;
+    const char* open;  // letters of the open options
+  };
+  const std::vector<Case> cases = {
+      {0, "No options in progress", "abdf"},  {1, "Test Mode in progress", "abf"},
+      {4, "Test Mode completed", "acef"},     {5, "Tutorial Mode in progress", "adf"},
+      {8, "Tutorial Mode completed", "acef"}, {2, "", "af"},
+      {7, "", "af"},                          {12, "", "af"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode_status " + std::to_string(c.status));
+    {
+      MenuRun m(c.status);
+      m.console.type(" ");
+      m.run_until_idle();
+      EXPECT_EQ(trimmed(m.console.text(2, 1, 40)), trimmed(std::string("STATUS:  ") + c.text));
+      EXPECT_EQ(m.console.attr_at(2, 10), 3);
+      EXPECT_EQ(m.console.text(4, 1, 16), "STUDENT: Pat Lee");
+      EXPECT_EQ(m.console.attr_at(4, 10), 3);
+      EXPECT_EQ(m.console.text(0, 25, 28), menu::kMenuTitle);
+      for (int k = 0; k < 6; ++k) {
+        const bool open = std::string(c.open).find(static_cast<char>('a' + k)) != std::string::npos;
+        const int row = 6 + 2 * k;
+        const std::string expected_letter(1, static_cast<char>('A' + k));
+        EXPECT_EQ(m.console.text(row, 27, 1), expected_letter);
+        // The mark stands on the first open option, always A.
+        const std::string bracket = k == 0 ? "[X]" : "[ ]";
+        EXPECT_EQ(m.console.text(row, 24, 3), open ? bracket : "** ") << "option " << expected_letter;
+      }
+      EXPECT_EQ(m.console.attr_at(6, 25), 3);
+      EXPECT_EQ(trimmed(m.console.text(23, 1, 40)), " <ESC> EXIT :  <F1> HELP");
+    }
+    // Every letter, either case, starts its option at once when open and does nothing otherwise.
+    for (int k = 0; k < 6; ++k) {
+      const bool open = std::string(c.open).find(static_cast<char>('a' + k)) != std::string::npos;
+      for (const char letter : {static_cast<char>('a' + k), static_cast<char>('A' + k)}) {
+        MenuRun m(c.status);
+        m.console.type(std::string(" ") + letter).key(kKeyEsc);
+        EXPECT_EQ(m.run(), menu::RESULT_EXIT);
+        const std::vector<std::string> expected = open ? std::vector<std::string>{path_of(k)}
+                                                       : std::vector<std::string>{};
+        EXPECT_EQ(m.children(), expected) << "letter " << letter;
+      }
+    }
+  }
+}
+
+TEST(MenuSelect, ArrowsAndSpaceMoveTheMarkWithWrapAndEnterTakesIt) {
+  struct Case {
+    std::vector<std::uint16_t> keys;
+    int option;  // started by the final Enter
+  };
+  // With mode_status 0 the open options are A, B, D, F.
+  const std::vector<Case> cases = {
+      {{}, 0},
+      {{kKeyDown}, 1},
+      {{kKeyDown, kKeyDown}, 3},
+      {{kKeyUp}, 5},
+      {{kKeyDown, kKeyDown, kKeyDown, kKeyDown}, 0},
+      {{kKeySpace, kKeySpace, kKeySpace}, 5},
+      {{kKeySpace, kKeySpace, kKeySpace, kKeySpace, kKeySpace}, 1},
+      {{kKeyUp, kKeyUp, kKeyDown}, 5},
+      // Keys the menu does not list leave the mark where it is.
+      {{kKeyDown, kKeyTab, kKeyLeft, kKeyF3, key_for_char('x'), key_for_char('c')}, 1},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    MenuRun m(0);
+    m.console.type(" ");
+    for (const std::uint16_t k : cases[i].keys) m.console.key(k);
+    m.console.key(kKeyEnter).key(kKeyEsc);
+    EXPECT_EQ(m.run(), menu::RESULT_EXIT) << "case " << i;
+    EXPECT_EQ(m.children(), std::vector<std::string>{path_of(cases[i].option)}) << "case " << i;
+  }
+}
+
+TEST(MenuSelect, TheMarkIsErasedBehindItAndDrawnOnTheNewRow) {
+  MenuRun m(4);  // A, C, E, F open
+  m.console.type(" ").key(kKeyDown);
+  m.run_until_idle();
+  EXPECT_EQ(m.console.text(6, 24, 3), "[ ]");
+  EXPECT_EQ(m.console.text(10, 24, 3), "[X]");
+  EXPECT_EQ(m.console.attr_at(10, 25), 3);
+}
+
+TEST(MenuHelp, F1ShowsSectionZeroUntilSpaceAndTheMenuComesBackWhole) {
+  MenuRun m(1);
+  m.console.type(" ");
+  m.run_until_idle();
+  const std::string menu_screen = m.console.screen_dump();
+
+  MenuRun h(1);
+  h.console.type(" ").key(kKeyF1).key(kKeyEnter).key(kKeyEsc).key(kKeyF1).type("b");
+  h.run_until_idle();
+  // Still in the help: Enter, Esc, F1 and a letter were all ignored.
+  EXPECT_TRUE(h.children().empty());
+  EXPECT_EQ(h.console.char_at(3, 7), 218);  // frame style 1
+  EXPECT_EQ(h.console.char_at(23, 73), 217);
+  EXPECT_EQ(trimmed(h.console.text(4, 8, 65)), "MENU HELP LINE ONE");
+  EXPECT_EQ(trimmed(h.console.text(6, 8, 65)), "MENU HELP LINE THREE");
+  EXPECT_EQ(trimmed(h.console.text(7, 8, 65)), "");
+
+  // After each Space the menu is as it was, however often F1 came.
+  MenuRun r(1);
+  r.console.type(" ");
+  for (int i = 0; i < 20; ++i) r.console.key(kKeyF1).type(" ");
+  r.run_until_idle();
+  EXPECT_EQ(r.console.screen_dump(), menu_screen);
+  EXPECT_EQ(winlib::window_table[4].active, 0);
+}
+
+TEST(MenuLauncher, RereadsTheScoreFileAfterEveryChild) {
+  MenuRun m(0, "Pat Lee");
+  m.console.set_child_runner([&](const std::string& path) {
+    if (path == path_of(1)) m.folder.write("se_orq.dat", score_text("Robin Marsh", 4));
+    return ChildResult{true, 0, 3};  // the child's own exit code is not looked at
+  });
+  m.console.type(" b");
+  m.run_until_idle();
+  EXPECT_EQ(m.children(), std::vector<std::string>{path_of(1)});
+  EXPECT_EQ(trimmed(m.console.text(2, 10, 40)), "Test Mode completed");
+  EXPECT_EQ(trimmed(m.console.text(4, 10, 40)), "Robin Marsh");
+  EXPECT_EQ(m.console.text(6, 24, 3), "[X]");   // mark on A
+  EXPECT_EQ(m.console.text(8, 24, 3), "** ");   // B closed
+  EXPECT_EQ(m.console.text(10, 24, 3), "[ ]");  // C open
+  EXPECT_EQ(m.console.text(14, 24, 3), "[ ]");  // E open
+}
+
+TEST(MenuLauncher, AChildThatCannotStartEndsTheMenuWithItsReason) {
+  MenuRun m(0);
+  m.console.set_child_runner(nullptr);  // nothing can be started: ENOENT
+  m.console.type(" b");
+  EXPECT_EQ(m.run(), menu::kChildFailed);
+  std::string expected;
+  for (int i = 0; i < 25; ++i) expected += "No such file or directory\n";
+  EXPECT_EQ(m.console.console_output(), expected);
+  EXPECT_EQ(m.console.screen_dump().find("STATUS"), std::string::npos);
+  EXPECT_EQ(trimmed(m.console.row_text(12)), "No such file or directory");
+
+  MenuRun denied(0);
+  denied.console.set_child_runner([](const std::string&) { return ChildResult{false, EACCES, 0}; });
+  denied.console.type(" a");
+  EXPECT_EQ(denied.run(), menu::kChildFailed);
+  EXPECT_EQ(trimmed(denied.console.row_text(12)), "Permission denied");
+}
+
+TEST(MenuLauncher, ChildrenAreTheProgramsBesideTheMenu) {
+  ScratchFolder folder;
+  HeadlessConsole console;
+  console.set_program_folder("/usr/lib/orq/");
+  EXPECT_EQ(menu::child_path("orq_es.exe"), "/usr/lib/orq/orq_es");
+  EXPECT_EQ(menu::child_path("intro.exe"), "/usr/lib/orq/intro");
+}
+
+TEST(MenuExit, EscClearsTheScreenAndEndsWithMinus99) {
+  MenuRun m(0);
+  m.console.type(" ").key(kKeyEsc);
+  EXPECT_EQ(m.run(), menu::RESULT_EXIT);
+  EXPECT_EQ(m.console.screen_dump(), std::string(25, '\n'));
+  EXPECT_TRUE(m.children().empty());
+}
+
+TEST(MenuScoreFile, MissingOrEmptyFileIsFatalAfterTheTitleScreen) {
+  struct Case {
+    bool present;
+    const char* line;
+  };
+  for (const Case& c : {Case{false, "ERROR : can't open file READ_SCORES"},
+                        Case{true, "ERROR : I/O error READ_SCORES"}}) {
+    MenuRun m(0);
+    std::filesystem::remove(m.folder.path() / "se_orq.dat");
+    if (c.present) m.folder.write("se_orq.dat", "");
+    m.console.type(" ");
+    EXPECT_EQ(m.run(), 99);
+    EXPECT_EQ(trimmed(m.console.row_text(12)), c.line);
+  }
+  // Leaving the title screen never needs the score file.
+  MenuRun t(0);
+  std::filesystem::remove(t.folder.path() / "se_orq.dat");
+  t.console.key(kKeyEsc);
+  EXPECT_EQ(t.run(), menu::RESULT_TITLE_EXIT);
+}
+
+TEST(MenuStartUp, MissingHelpFileEndsTheProgram) {
+  MenuRun m(0);
+  std::filesystem::remove(m.folder.path() / "menu1.hlp");
+  EXPECT_EQ(m.run(), 99);
+  EXPECT_EQ(trimmed(m.console.row_text(12)), "ERROR : can't open file HELP_FILE");
+}
+
+}  // namespace
