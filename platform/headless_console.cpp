@@ -63,14 +63,9 @@ std::uint16_t HeadlessConsole::read_key() {
     const Step step = script_.front();
     script_.pop_front();
     switch (step.kind) {
-      case Step::kWait:
-        now_ += step.value;
-        break;
-      case Step::kStop:
-        request_stop(step.value);
-        return 0;
-      case Step::kKey:
-        return static_cast<std::uint16_t>(step.value);
+      case Step::kWait: now_ += step.value; break;
+      case Step::kStop: request_stop(step.value); return 0;
+      case Step::kKey: return static_cast<std::uint16_t>(step.value);
     }
   }
 }
@@ -120,7 +115,8 @@ std::string HeadlessConsole::row_text(int row) const { return text(row, 0, kColu
 
 std::string HeadlessConsole::text(int row, int col, int length) const {
   std::string out;
-  for (int i = 0; i < length && col + i < kColumns; ++i) out += static_cast<char>(char_at(row, col + i));
+  for (int i = 0; i < length && col + i < kColumns; ++i)
+    out += static_cast<char>(char_at(row, col + i));
   return out;
 }
 

@@ -1,6 +1,7 @@
 // The console of the tests: keys come from a script (with waits that move a fake clock), the cell
 // memory and cursor can be inspected, console output and printed bytes are captured, and program
-// exit becomes a ProgramExit exception, so that whole programs run in-process and deterministically.
+// exit becomes a ProgramExit exception, so that whole programs run in-process and
+// deterministically.
 #pragma once
 
 #include <cstdint>

@@ -13,7 +13,8 @@ namespace testmode {
 namespace {
 
 constexpr const char* kKeySets[2] = {"sabcd", "sfghj"};
-constexpr const char* kLetterRows[2] = {" SKIP   A     B     C     D", " SKIP   F     G     H     J"};
+constexpr const char* kLetterRows[2] = {" SKIP   A     B     C     D",
+                                        " SKIP   F     G     H     J"};
 
 void draw_marker(int selection, int ch, int attribute) {
   winlib::window_xy(0, 22, box_column[selection]);

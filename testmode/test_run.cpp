@@ -83,7 +83,9 @@ void step_forward() {
 
 }  // namespace
 
-void save_scores() { course::write_scores(score, course::ScoreWriter::kTestMode, time_expired != 0); }
+void save_scores() {
+  course::write_scores(score, course::ScoreWriter::kTestMode, time_expired != 0);
+}
 
 void reset_test_mode() {
   winlib::reset_library();
@@ -110,7 +112,8 @@ void orq_e_main() {
   start_clock();
 
   int first_open = 0;
-  while (first_open < course::kAnswers && score.answers[first_open] != course::ANSWER_NONE) ++first_open;
+  while (first_open < course::kAnswers && score.answers[first_open] != course::ANSWER_NONE)
+    ++first_open;
   if (first_open == course::kAnswers) {
     show_status_box(NOTICE_COMPLETED, "");
     platform::exit_program(RESULT_EXIT);

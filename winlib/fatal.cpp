@@ -23,7 +23,8 @@ void (*printer_wait)() = [] {};
 
 void fatal_error(int number, const char* routine) {
   clear_screen();
-  const char* text = (number >= 0 && number < static_cast<int>(error_table.size())) ? error_table[number] : "";
+  const char* text =
+      (number >= 0 && number < static_cast<int>(error_table.size())) ? error_table[number] : "";
   char line[160];
   std::snprintf(line, sizeof line, "ERROR : %s %s\n", text, routine != nullptr ? routine : "");
   for (int i = 0; i < 23; ++i) platform::console_write(line);

@@ -105,7 +105,8 @@ void start_screen() {
   set_cursor_shape(0, 0);
   const int mode = get_video_mode();
   if (mode != 2 && mode != 3 && mode != 7) fatal_error(ERR_VIDEO_MODE, "MAIN");
-  screen_base = platform::video_memory(mode == 7 ? platform::kMonoSegment : platform::kColourSegment);
+  screen_base =
+      platform::video_memory(mode == 7 ? platform::kMonoSegment : platform::kColourSegment);
 }
 
 void make_window(int n, const char* title, int top, int left, int bottom, int right, int framed) {
@@ -131,7 +132,8 @@ void window_open(int n, int style) {
   Window& w = slot(n, "WINDOW_OPEN");
   if (w.active == 0) {
     // A released slot has no buffer; take one rather than write through nothing.
-    if (!w.save_buf || w.save_buf->size() < rectangle_bytes(w)) w.save_buf.emplace(rectangle_bytes(w));
+    if (!w.save_buf || w.save_buf->size() < rectangle_bytes(w))
+      w.save_buf.emplace(rectangle_bytes(w));
     save_under(w);
     w.active = 1;
   }
@@ -161,7 +163,8 @@ void window_clear(int n) {
 
 void window_puts(int n, const char* text, int attribute) {
   if (slot(n, "WINDOW_PUTS").active == 0) fatal_error(ERR_NOT_ACTIVE, "WINDOW_PUTS");
-  for (const char* p = text; *p != '\0'; ++p) window_putchar(n, static_cast<unsigned char>(*p), attribute);
+  for (const char* p = text; *p != '\0'; ++p)
+    window_putchar(n, static_cast<unsigned char>(*p), attribute);
 }
 
 int window_putchar(int n, int ch, int attribute) {
@@ -201,7 +204,8 @@ int window_xy(int n, int row, int column) {
 void screen_puts(int row, int column, const char* text, int attribute) {
   // Runs on into the next row past column 79, as the cell memory does; nothing past row 24.
   int pos = row * 80 + column;
-  for (const char* p = text; *p != '\0'; ++p, ++pos) put_cell(0, pos, static_cast<unsigned char>(*p), attribute);
+  for (const char* p = text; *p != '\0'; ++p, ++pos)
+    put_cell(0, pos, static_cast<unsigned char>(*p), attribute);
 }
 
 void screen_putchar(int row, int column, int ch, int attribute) {

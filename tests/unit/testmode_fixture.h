@@ -23,7 +23,8 @@ inline std::string question_record(int p, int k, int best) {
                   field3(p) + field3(number % 2 == 0 ? 1 : 0) + field3(1 + number % 6);
   std::string r = h + "\n";
   r += "Question text of number " + std::to_string(number) + "\n";
-  r += number % 2 == 0 ? "F. one  G. two  H. three  J. four\n" : "A. one  B. two  C. three  D. four\n";
+  r += number % 2 == 0 ? "F. one  G. two  H. three  J. four\n"
+                       : "A. one  B. two  C. three  D. four\n";
   for (int c = 1; c <= 4; ++c) r += "Explanation " + std::to_string(c) + "\n";
   return r + "Hint\n";
 }
@@ -38,7 +39,8 @@ inline std::string question_bank_file(int p, int questions) {
 
 inline std::string passage_file(int p) {
   std::string text = "12 Passage " + std::to_string(p) + " title\n";
-  for (int i = 2; i <= 13; ++i) text += "Passage " + std::to_string(p) + " line " + std::to_string(i) + "\n";
+  for (int i = 2; i <= 13; ++i)
+    text += "Passage " + std::to_string(p) + " line " + std::to_string(i) + "\n";
   return text;
 }
 

@@ -39,9 +39,7 @@ struct TestRun {
     return run_to_exit([] { testmode::orq_e_main(); });
   }
   // Runs orq_e until it waits for more than the script holds; the screen then shows that moment.
-  void run_until_waiting() {
-    EXPECT_THROW(testmode::orq_e_main(), ScriptExhausted);
-  }
+  void run_until_waiting() { EXPECT_THROW(testmode::orq_e_main(), ScriptExhausted); }
   std::string saved() const { return folder.read("se_orq.dat"); }
   std::string question_number() const { return console.text(10, 13, 2); }
 };

@@ -46,8 +46,10 @@ TEST(MakeWindow, RejectsBadNumbersAndCornersWithTheirErrors) {
   };
   for (const Case& c : cases) {
     Screen s;
-    EXPECT_EQ(fatal_of(s, [&] { make_window(c.n, "", c.top, c.left, c.bottom, c.right, 1); }), c.line)
-        << "window " << c.n << " at " << c.top << "," << c.left << "," << c.bottom << "," << c.right;
+    EXPECT_EQ(fatal_of(s, [&] { make_window(c.n, "", c.top, c.left, c.bottom, c.right, 1); }),
+              c.line)
+        << "window " << c.n << " at " << c.top << "," << c.left << "," << c.bottom << ","
+        << c.right;
   }
   Screen s;
   make_window(10, "", 0, 0, 24, 79, 1);  // the largest number and the last column are accepted
@@ -106,9 +108,9 @@ TEST(WindowOpen, TitleIsCentredAndTooLongATitleIsNotDrawn) {
   };
   // Window from column 10 to 19: right - left = 9.
   const std::vector<Case> cases = {
-      {"ab", 13},            // (9 - 2) / 2 = 3
-      {"abcdefghij", 10},    // as long as the window: starts on the left frame column
-      {"abcdefghijk", -1},   // one longer: not drawn
+      {"ab", 13},           // (9 - 2) / 2 = 3
+      {"abcdefghij", 10},   // as long as the window: starts on the left frame column
+      {"abcdefghijk", -1},  // one longer: not drawn
       {"", -1},
   };
   for (const Case& c : cases) {
@@ -131,7 +133,7 @@ TEST(WindowOpen, UnframedWindowDrawsOnlyItsTitle) {
   make_window(1, "T", 2, 0, 6, 10, 0);
   window_open(1, FRAME_SINGLE);
   EXPECT_EQ(s.console.text(2, 0, 12), "    T      x");  // blanked under the window, title at 4
-  EXPECT_EQ(s.console.attr_at(2, 0), 3);               // opening keeps the attributes under it
+  EXPECT_EQ(s.console.attr_at(2, 0), 3);                // opening keeps the attributes under it
   EXPECT_EQ(s.console.char_at(2, 11), 'x');
 }
 
