@@ -1,0 +1,142 @@
+// The clear dialog: the explanation and the No/Yes prompt, the CLEARING notice, the name entry and
+// the write of a fresh score file under the UPDATING notice.
+#include <array>
+#include <string_view>
+
+#include "clear/clear_score.h"
+#include "course/score_file.h"
+#include "platform/platform.h"
+#include "winlib/window.h"
+
+namespace clear {
+
+namespace {
+
+constexpr int kNoticeWindow = 9;
+constexpr int kNameWindow = 1;
+constexpr int kPromptRow = 21;
+constexpr std::array<int, 2> kMarkColumn = {23, 35};  // inside "No[ ]" and "Yes[ ]"
+
+struct TextLine {
+  int row;
+  const char* text;
+};
+constexpr std::array<TextLine, 10> kExplanation = {{
+    {5, "This function allows the user to clear the score file of any\n"},
+    {6, "\n"},
+    {7, "previously entered data.\n"},
+    {8, "\n"},
+    {9, "It will also reset the timer to 45 minutes.\n"},
+    {10, "\n"},
+    {11, "\n"},
+    {12, "Enter 'Y' to clear score file and enter your name, or enter 'N'\n"},
+    {13, "\n"},
+    {14, "to return to the Menu without changing the score file.\n"},
+}};
+
+void show_notice(const char* text) {
+  winlib::window_open(kNoticeWindow, winlib::FRAME_SINGLE);
+  winlib::window_xy(kNoticeWindow, 12, 30);
+  winlib::window_puts(kNoticeWindow, text, 12);
+}
+
+// The field shows exactly the characters taken: blanks from the cursor to the field's end.
+void trim_field(int length) {
+  const winlib::Window& w = winlib::window_table[kNameWindow];
+  for (int c = w.left + 1 + length; c < w.right; ++c) winlib::screen_putchar(w.top + 1, c, ' ', 7);
+  winlib::window_xy(kNameWindow, 0, length);
+}
+
+}  // namespace
+
+int ask_clear() {
+  using namespace winlib;
+  int sel = 0;
+  window_xy(0, kPromptRow, kMarkColumn[0]);
+  window_puts(0, "X", 3);
+  for (;;) {
+    const std::uint16_t k = window_getche(0);
+    window_xy(0, kPromptRow, kMarkColumn[sel]);
+    window_puts(0, " ", 7);
+    const int ch = k & 0xFF;
+    if (ch != 0) {
+      const int lower = ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch;
+      const int p = char_index("ny", lower);
+      if (p != 0) return p - 1;
+      if (ch == 13) return sel;
+      if (ch == ' ') ++sel;
+    } else if ((k >> 8) == 75) {
+      --sel;
+    } else if ((k >> 8) == 77) {
+      ++sel;
+    }
+    if (sel == 2) sel = 0;
+    if (sel == -1) sel = 1;
+    window_xy(0, kPromptRow, kMarkColumn[sel]);
+    window_puts(0, "X", 3);
+  }
+}
+
+Name take_name() {
+  Name name;
+  for (;;) {
+    const int ch = winlib::window_getchx(kNameWindow) & 0xFF;
+    if (ch == 13) break;
+    if (ch == 27) platform::exit_program(RESULT_EXIT);
+    if (ch >= 32 && ch <= 122) {
+      name.text[name.length++] = static_cast<char>(ch);
+      if (name.length == course::kNameChars) break;
+      continue;
+    }
+    // Backspace takes back the character before the cursor, and any key the name cannot hold takes
+    // back one more; the window has already blanked or echoed, so the field is redrawn to match.
+    if (ch == 8 && name.length > 0) --name.length;
+    if (name.length > 0) --name.length;
+    trim_field(name.length);
+  }
+  name.text[name.length] = '\0';
+  return name;
+}
+
+void oe_set_main() {
+  using namespace winlib;
+  reset_library();
+  start_screen();
+  for (;;) {
+    clear_screen();
+    set_cursor(0, 0);
+    make_window(0, kTitle, 0, 0, 24, 78, 1);
+    make_window(kNoticeWindow, "", 1, 1, 23, 77, 0);
+    make_window(kNameWindow, "", 21, 37, 23, 60, 0);
+    window_open(0, FRAME_SINGLE);
+    for (const TextLine& line : kExplanation) {
+      window_xy(0, line.row, 8);
+      window_puts(0, line.text, 3);
+    }
+    window_xy(0, kPromptRow, 0);
+    window_puts(0, " Clear score file : No[ ]  or  Yes[ ] ", 7);
+    if (ask_clear() == 0) platform::exit_program(RESULT_EXIT);
+
+    window_clear(0);
+    show_notice("C L E A R I N G");
+    window_close(kNoticeWindow, 0);
+    window_open(kNameWindow, FRAME_SINGLE);
+    window_xy(0, kPromptRow, 17);
+    window_puts(0, "Enter Student Name: ", 7);
+    const Name name = take_name();
+    if (name.length == 0) {
+      window_close(kNameWindow, 1);
+      window_close(kNoticeWindow, 1);
+      window_close(0, 1);
+      continue;
+    }
+
+    window_clear(0);
+    show_notice("U P D A T I N G");
+    course::ScoreRecord record = course::cleared_record(std::string_view(name.text.data(), name.length));
+    course::write_scores(record, course::ScoreWriter::kClear);
+    platform::exit_program(RESULT_EXIT);
+  }
+}
+
+}  // namespace clear
