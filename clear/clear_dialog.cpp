@@ -133,7 +133,8 @@ void oe_set_main() {
 
     window_clear(0);
     show_notice("U P D A T I N G");
-    course::ScoreRecord record = course::cleared_record(std::string_view(name.text.data(), name.length));
+    course::ScoreRecord record =
+        course::cleared_record(std::string_view(name.text.data(), name.length));
     course::write_scores(record, course::ScoreWriter::kClear);
     platform::exit_program(RESULT_EXIT);
   }

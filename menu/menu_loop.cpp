@@ -77,12 +77,15 @@ const MenuState& menu_state(int mode_status) {
 std::string child_path(const char* program) {
   std::string name = program;
   const std::string suffix = ".exe";
-  if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+  if (name.size() > suffix.size() &&
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
     name.resize(name.size() - suffix.size());
   return platform::program_folder() + name;
 }
 
-void read_menu_scores(course::ScoreRecord& record) { course::read_scores(record, course::ScoreReader::kMenu); }
+void read_menu_scores(course::ScoreRecord& record) {
+  course::read_scores(record, course::ScoreReader::kMenu);
+}
 
 void draw_menu(const course::ScoreRecord& record, const MenuState& state) {
   using namespace winlib;
@@ -132,17 +135,10 @@ int menu_select(int row, const MenuState& state, const course::MenuHelpText& hel
       if (ch == ' ') ++sel;
     } else {
       switch (k >> 8) {
-        case 59:
-          show_help(help);
-          break;
-        case 72:
-          --sel;
-          break;
-        case 80:
-          ++sel;
-          break;
-        default:
-          break;
+        case 59: show_help(help); break;
+        case 72: --sel; break;
+        case 80: ++sel; break;
+        default: break;
       }
     }
     if (sel == state.count) sel = 0;

@@ -44,8 +44,10 @@ TEST(ClearPrompt, ShowsTheExplanationAndThePromptWithTheMarkOnNo) {
   ClearRun c;
   EXPECT_THROW(clear::oe_set_main(), ScriptExhausted);
   EXPECT_EQ(c.console.text(0, 22, 34), clear::kTitle);
-  EXPECT_EQ(trimmed(c.console.text(6, 9, 69)), "This function allows the user to clear the score file of any");
-  EXPECT_EQ(trimmed(c.console.text(15, 9, 69)), "to return to the Menu without changing the score file.");
+  EXPECT_EQ(trimmed(c.console.text(6, 9, 69)),
+            "This function allows the user to clear the score file of any");
+  EXPECT_EQ(trimmed(c.console.text(15, 9, 69)),
+            "to return to the Menu without changing the score file.");
   EXPECT_EQ(c.console.attr_at(6, 9), 3);
   EXPECT_EQ(c.console.text(22, 1, 38), " Clear score file : No[X]  or  Yes[ ] ");
   EXPECT_EQ(c.console.attr_at(22, 24), 3);

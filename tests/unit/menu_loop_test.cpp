@@ -59,9 +59,7 @@ struct MenuRun {
     return run_to_exit([] { menu::orq_menu_main(); });
   }
   // Runs until the script is used up, leaving the screen as the menu last drew it.
-  void run_until_idle() {
-    EXPECT_THROW(menu::orq_menu_main(), ScriptExhausted);
-  }
+  void run_until_idle() { EXPECT_THROW(menu::orq_menu_main(), ScriptExhausted); }
   std::vector<std::string> children() const { return console.children_run(); }
 };
 
@@ -75,10 +73,14 @@ TEST(MenuOptions, EachStatusShowsItsTextAndOpensItsOptions) {
     const char* open;  // letters of the open options
   };
   const std::vector<Case> cases = {
-      {0, "No options in progress", "abdf"},  {1, "Test Mode in progress", "abf"},
-      {4, "Test Mode completed", "acef"},     {5, "Tutorial Mode in progress", "adf"},
-      {8, "Tutorial Mode completed", "acef"}, {2, "", "af"},
-      {7, "", "af"},                          {12, "", "af"},
+      {0, "No options in progress", "abdf"},
+      {1, "Test Mode in progress", "abf"},
+      {4, "Test Mode completed", "acef"},
+      {5, "Tutorial Mode in progress", "adf"},
+      {8, "Tutorial Mode completed", "acef"},
+      {2, "", "af"},
+      {7, "", "af"},
+      {12, "", "af"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("mode_status " + std::to_string(c.status));
@@ -98,7 +100,8 @@ TEST(MenuOptions, EachStatusShowsItsTextAndOpensItsOptions) {
         EXPECT_EQ(m.console.text(row, 27, 1), expected_letter);
         // The mark stands on the first open option, always A.
         const std::string bracket = k == 0 ? "[X]" : "[ ]";
-        EXPECT_EQ(m.console.text(row, 24, 3), open ? bracket : "** ") << "option " << expected_letter;
+        EXPECT_EQ(m.console.text(row, 24, 3), open ? bracket : "** ")
+            << "option " << expected_letter;
       }
       EXPECT_EQ(m.console.attr_at(6, 25), 3);
       EXPECT_EQ(trimmed(m.console.text(23, 1, 40)), " <ESC> EXIT :  <F1> HELP");
@@ -110,8 +113,8 @@ TEST(MenuOptions, EachStatusShowsItsTextAndOpensItsOptions) {
         MenuRun m(c.status);
         m.console.type(std::string(" ") + letter).key(kKeyEsc);
         EXPECT_EQ(m.run(), menu::RESULT_EXIT);
-        const std::vector<std::string> expected = open ? std::vector<std::string>{path_of(k)}
-                                                       : std::vector<std::string>{};
+        const std::vector<std::string> expected =
+            open ? std::vector<std::string>{path_of(k)} : std::vector<std::string>{};
         EXPECT_EQ(m.children(), expected) << "letter " << letter;
       }
     }
