@@ -18,4 +18,4 @@ for f in "$course"/*; do
   cp "$f" "$student/$name"
 done
 cd "$student"
-exec "$src/build/bin/orq_e"
+exec "$src/build/bin/orq_menu"
