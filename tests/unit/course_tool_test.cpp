@@ -1,0 +1,306 @@
+// orq_course: building a small course from source, the bytes it writes, and the checker against a
+// table of built courses with one fault each.
+#include "tools/course_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "course/course_files.h"
+#include "course/score_file.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using course_tool::Problems;
+using test_support::ScratchFolder;
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void write(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// The logo's source: colour (x + y) % 4 at every pixel.
+std::string logo_pgm() {
+  std::string pgm = "P2\n# test pattern\n320 200\n3\n";
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) pgm += std::to_string((x + y) % 4) + (x == 319 ? "\n" : " ");
+  }
+  return pgm;
+}
+
+std::string question_source(int k, int best, int topic) {
+  std::string q = "=question " + std::to_string(k) + "\n=topic " + std::to_string(topic) + "\n=best " +
+                  std::to_string(best) + "\n=text\nWhich choice is best?\n";
+  for (int c = 1; c <= 4; ++c) q += "=choice\nchoice " + std::to_string(c) + "\n";
+  for (int c = 1; c <= 4; ++c) q += "=explain\nWhy choice " + std::to_string(c) + ".\n\n";
+  return q + "=hint\nLook again.\n";
+}
+
+// A small course source: five passages of 15 questions, the help texts and the logo.
+void write_source(const fs::path& dir) {
+  for (int p = 1; p <= 5; ++p) {
+    std::string text =
+        "# passage " + std::to_string(p) + "\n=title Passage " + std::to_string(p) + "\n=passage\n";
+    for (int i = 1; i <= 20; ++i)
+      text += "Line " + std::to_string(i) + " of the @" + std::to_string(i) + "}{passage}.\n";
+    text += "\n\n";  // trailing blank lines are dropped
+    for (int k = 1; k <= 15; ++k) text += question_source(k, (k + p) % 4 + 1, (k + p) % 6 + 1);
+    write(dir / ("passage" + std::to_string(p) + ".txt"), text);
+  }
+  for (const char* name : {"menu1", "orq_e", "orq_ex", "orq_et", "orq_es"})
+    write(dir / "help" / (std::string(name) + ".txt"),
+          "=section 0\nAbout " + std::string(name) + "\n\n=section 1\nThe keys\n@F1} help\n");
+  write(dir / "help" / "intro.txt", "=section 0\nPage one\n=section 1\nPage two\n=section 2\nPage three\n");
+  write(dir / "logo.pgm", logo_pgm());
+}
+
+struct Course : ::testing::Test {
+  ScratchFolder folder;
+  fs::path source = folder.path() / "src";
+  fs::path built = folder.path() / "course";
+  void SetUp() override {
+    write_source(source);
+    const Problems problems = course_tool::build_course(source, built);
+    for (const auto& p : problems) ADD_FAILURE() << course_tool::format_problem(p);
+  }
+};
+
+TEST_F(Course, BuildsTheCourseFilesTheProgramsRead) {
+  EXPECT_EQ(read(built / "orqv01.p1").substr(0, 3), "20 ");
+  EXPECT_EQ(read(built / "orqv01.p1").find("Passage 1\nLine 1 of the @1}{passage}.\n"), 30u);  // centred
+  // Section 0 is line 2 (its trailing blank line dropped), section 1 lines 3-4.
+  EXPECT_EQ(read(built / "orq_e.hlp"),
+            "  2  3  0  0  0  0  0  0  0  2  4  0  0  0  0  0  0  0\nAbout orq_e\nThe keys\n@F1} help\n");
+  EXPECT_EQ(read(built / "se_orq.dat"), "\n2700\n2700\n0\n99\n" + std::string(75, '0'));
+
+  test_support::Screen screen;  // the loaders read the clock
+  // Every bank loads with question starts that reach each record's header in turn.
+  fs::current_path(built);
+  course::QuestionBank bank;
+  std::string keys, topics;
+  for (int p = 1; p <= 5; ++p) {
+    course::read_question_bank(bank, course::bank_file_names[p]);
+    for (int k = 0; k < 15; ++k) {
+      const course::QuestionHeader h = course::read_header(bank, course::question_start[k]);
+      EXPECT_EQ(h.question_number, 15 * (p - 1) + k + 1);
+      EXPECT_EQ(h.passage_number, p);
+      EXPECT_EQ(h.letter_set, h.question_number % 2 == 1 ? 0 : 1);
+      EXPECT_EQ(h.text_lines, 5);
+      EXPECT_EQ(h.choice_row, (std::array<int, 4>{1, 2, 3, 4}));
+      EXPECT_EQ(h.choice_expl_lines, (std::array<int, 4>{1, 1, 1, 1}));  // the blank line is dropped
+      const char* first_choice = course::line_at(bank, course::question_start[k] + 2);
+      EXPECT_STREQ(first_choice, h.letter_set == 0 ? "A. choice 1\n" : "F. choice 1\n");
+      keys += static_cast<char>('0' + h.best_answer);
+      topics += static_cast<char>('0' + h.topic_code);
+    }
+  }
+  EXPECT_EQ(read(built / "oe_orq.dat"), "ORQ ENGLISH ITEMS\n" + keys + topics + "\n");
+
+  // The picture: pixel (x, y) has colour (x + y) % 4; even rows from offset 0, odd ones from 8192.
+  const std::string pic = read(built / "orqlogo.pic");
+  ASSERT_EQ(pic.size(), 16384u);
+  EXPECT_EQ(static_cast<unsigned char>(pic[0]), 0b00011011);                    // row 0: colours 0 1 2 3
+  EXPECT_EQ(static_cast<unsigned char>(pic[8192]), 0b01101100);                 // row 1: 1 2 3 0
+  EXPECT_EQ(static_cast<unsigned char>(pic[80]), 0b10110001);                   // row 2: 2 3 0 1
+  EXPECT_EQ(static_cast<unsigned char>(pic[8192 + 99 * 80 + 79]), 0b11000110);  // row 199, x 316: 3 0 1 2
+  EXPECT_EQ(pic.substr(8000, 192), std::string(192, '\0'));
+}
+
+TEST_F(Course, SameSourceSameBytes) {
+  const fs::path again = folder.path() / "again";
+  EXPECT_TRUE(course_tool::build_course(source, again).empty());
+  for (const auto& entry : fs::directory_iterator(built))
+    EXPECT_EQ(read(entry.path()), read(again / entry.path().filename())) << entry.path().filename();
+}
+
+TEST_F(Course, ReportsSourceProblemsWhereTheAuthorWroteThem) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::function<std::string(std::string)> edit;
+    std::string expected;  // "file:line: message" begins with this, after the source folder
+  };
+  auto replace = [](std::string from, std::string to) {
+    return [=](std::string s) { return s.replace(s.find(from), from.size(), to); };
+  };
+  const std::vector<Case> cases = {
+      {"unknown directive", "passage1.txt", replace("=best", "=bestt"),
+       "passage1.txt:28: unknown directive =bestt"},
+      {"question out of order", "passage2.txt", replace("=question 2\n", "=question 3\n"),
+       "passage2.txt:53: expected =question 2"},
+      {"43 columns, not the last line", "passage1.txt",
+       replace("Why choice 2.\n\n", std::string(43, 'w') + "\nmore\n"),
+       "passage1.txt:43: line fills the 43 columns of the explanation window"},
+      {"wide explanation", "passage1.txt", replace("Why choice 2.", std::string(44, 'w')),
+       "passage1.txt:43: line is 44 columns wide"},
+      {"too many text lines", "passage3.txt", replace("=text\n", "=text\n1\n2\n3\n4\n5\n6\n7\n"),
+       "passage3.txt:26: question 1 takes 12 lines"},
+      {"missing best", "passage4.txt", replace("=best 2\n", ""), "passage4.txt:26: question 1 has no =best"},
+      {"topic out of range", "passage4.txt", replace("=topic 6", "=topic 7"),
+       "passage4.txt:27: =topic takes"},
+      {"a tab", "passage5.txt", replace("Look again.", "Look\tagain."), "passage5.txt:52: not plain ASCII"},
+      {"passage 1 stops early", "passage1.txt",
+       [](std::string s) { return s.substr(0, s.find("=question 15")); }, "passage1.txt: has 14 questions"},
+      {"wide help line", "help/orq_e.txt", replace("The keys", std::string(73, 'k')),
+       "help/orq_e.txt:5: line is 73 characters; at most 72"},
+      {"missing logo", "logo.pgm", [](std::string) { return std::string("P2\n10 10\n3\n"); },
+       "logo.pgm:1: the picture is 10 x 10"},
+  };
+  for (const Case& c : cases) {
+    const fs::path broken = folder.path() / "broken";
+    fs::remove_all(broken);
+    fs::copy(source, broken, fs::copy_options::recursive);
+    write(broken / c.file, c.edit(read(broken / c.file)));
+    const Problems problems = course_tool::build_course(broken, folder.path() / "out");
+    bool found = false;
+    std::string all;
+    for (const auto& p : problems) {
+      const std::string line = course_tool::format_problem(p);
+      all += line + "\n";
+      if (line.rfind((broken / c.expected).string(), 0) == 0) found = true;
+    }
+    EXPECT_TRUE(found) << c.what << ": expected " << c.expected << "\n got:\n" << all;
+  }
+  EXPECT_FALSE(fs::exists(folder.path() / "out"));  // nothing is written from a broken source
+}
+
+// Edits of a built course, each breaking one thing the programs rely on.
+struct Fault {
+  const char* what;
+  const char* file;
+  std::function<std::string(std::string)> edit;  // the file's new bytes; "\x01" removes it
+  int line;
+  std::string message;  // a part of the problem's message
+};
+
+std::string set_field(std::string text, int line, int column, int value) {
+  std::size_t at = 0;
+  for (int i = 1; i < line; ++i) at = text.find('\n', at) + 1;
+  char field[8];
+  std::snprintf(field, sizeof field, "%3d", value);
+  return text.replace(at + column, 3, field);
+}
+std::string replace_line(std::string text, int line, const std::string& with) {
+  std::size_t at = 0;
+  for (int i = 1; i < line; ++i) at = text.find('\n', at) + 1;
+  return text.replace(at, text.find('\n', at) - at, with);
+}
+
+TEST_F(Course, CheckFindsEachFault) {
+  EXPECT_TRUE(course_tool::check_course(built).empty());
+  // Bank lines: 1 length line, 2 spare, record 1 from 3 (header), 4-8 text, 9-12 explanations,
+  // 13 hint; record 2 from 14.
+  auto field = [](int line, int column, int value) {
+    return [=](std::string s) { return set_field(s, line, column, value); };
+  };
+  auto line = [](int n, std::string with) { return [=](std::string s) { return replace_line(s, n, with); }; };
+  const std::vector<Fault> faults = {
+      {"missing file", "orqv03.p1", [](std::string) { return std::string("\x01"); }, 0, "missing"},
+      {"bank line too long", "orqv01.dat", line(5, "A. " + std::string(71, 'x')), 5, "holds 73"},
+      {"length line against records", "orqv01.dat", field(1, 3, 12), 1, "gives record 1 12 lines"},
+      {"passage 1 ends early", "orqv01.dat", field(1, 42, 0), 1, "only passage 5 may end early"},
+      {"question number", "orqv02.dat", field(3, 18, 15), 3, "question_number is 15; record 1 of passage 2"},
+      {"best answer", "orqv01.dat", field(3, 21, 5), 3, "best_answer is 5"},
+      {"topic", "orqv01.dat", field(3, 42, 7), 3, "topic_code is 7"},
+      {"letter set", "orqv01.dat", field(3, 39, 2), 3, "letter_set is 2"},
+      {"passage number", "orqv01.dat", field(3, 36, 2), 3, "passage_number is 2"},
+      {"choice rows out of order", "orqv01.dat", field(3, 30, 1), 3, "choice_row of choice 3 is not below"},
+      {"choice row outside the text", "orqv01.dat", field(3, 33, 5), 3, "not a line of the question text"},
+      {"text lines", "orqv01.dat", field(3, 0, 12), 3, "text_lines is 12"},
+      {"tutorial block", "orqv01.dat", field(3, 15, 21), 3, "hint_lines is 21"},
+      {"explanation window height", "orqv01.dat",
+       [](std::string s) { return set_field(set_field(s, 3, 3, 11), 3, 9, 10); }, 3,
+       "Explanation Mode's window shows 21"},
+      {"explanation too wide", "orqv01.dat", line(9, std::string(44, 'w')), 9, "44 columns wide"},
+      {"explanation line end lost", "orqv01.dat", line(9, std::string(43, 'w')), 9, "line end is lost"},
+      {"markup left open", "orqv01.dat", line(10, "{open"), 10, "markup is left open"},
+      {"control character", "orqv04.p1", line(3, std::string("a\x02z")), 3, "control character 0x02"},
+      {"passage count past the kept lines", "orqv01.p1", line(1, "79 Title"), 1, "only 79 are kept"},
+      {"passage count against the lines", "orqv01.p1", line(1, "25 Title"), 1, "the file has 20"},
+      {"passage line too long", "orqv02.p1", line(2, std::string(71, 'p')), 2, "holds 70"},
+      {"help index past the loaded lines", "orq_ex.hlp", field(1, 30, 50), 1, "4 lines are loaded"},
+      {"help section too tall", "menu1.hlp",
+       [](std::string s) { return set_field(s, 1, 27, 21) + std::string(17, '\n'); }, 2, "shows 19"},
+      {"help line too wide", "orq_es.hlp", line(2, std::string(76, 'h')), 2, "76 columns wide"},
+      {"help line of window width", "menu1.hlp", line(3, std::string(65, 'h')), 3, "line end is lost"},
+      {"help section missing", "orq_et.hlp",
+       [](std::string s) { return set_field(set_field(s, 1, 3, 0), 1, 30, 0); }, 1, "no section 1"},
+      {"item table key", "oe_orq.dat",
+       [](std::string s) { return s.replace(18, 1, s[18] == '1' ? "2" : "1"); }, 2,
+       "the best answer of question 1"},
+      {"item table topic", "oe_orq.dat", [](std::string s) { return s.replace(18 + 80, 1, "0"); }, 2,
+       "the topic of question 6"},
+      {"item table short", "oe_orq.dat", [](std::string s) { return s.substr(0, 100); }, 2,
+       "the table is 150 digits"},
+      {"picture size", "orqlogo.pic", [](std::string s) { return s.substr(1); }, 0, "exactly 16384"},
+      {"score status", "se_orq.dat", line(4, "3"), 4, "mode_status is \"3\""},
+      {"score time lines", "se_orq.dat", line(3, "2699"), 3, "line 3 differs"},
+      {"score answers", "se_orq.dat", [](std::string s) { return s.substr(0, s.size() - 1); }, 6,
+       "74 answer codes"},
+      {"score name", "se_orq.dat", [](std::string s) { return std::string(23, 'n') + s; }, 1, "at most 22"},
+  };
+  for (const Fault& f : faults) {
+    const fs::path broken = folder.path() / "broken";
+    fs::remove_all(broken);
+    fs::copy(built, broken);
+    const std::string edited = f.edit(read(broken / f.file));
+    if (edited == "\x01")
+      fs::remove(broken / f.file);
+    else
+      write(broken / f.file, edited);
+    const Problems problems = course_tool::check_course(broken);
+    bool found = false;
+    std::string all;
+    for (const auto& p : problems) {
+      all += course_tool::format_problem(p) + "\n";
+      if (p.file == (broken / f.file).string() && p.line == f.line &&
+          p.message.find(f.message) != std::string::npos)
+        found = true;
+    }
+    EXPECT_TRUE(found) << f.what << ": expected " << f.file << ":" << f.line << ": ..." << f.message
+                       << "\n got:\n"
+                       << all;
+  }
+}
+
+TEST_F(Course, CheckTakesDosLineEndsAndAScoreFileFromEveryWriter) {
+  for (const char* name : {"orqv01.dat", "orqv01.p1", "orq_e.hlp", "oe_orq.dat"}) {
+    std::string text = read(built / name), dos;
+    for (char c : text) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    write(built / name, dos);
+  }
+  course::ScoreRecord r = course::cleared_record("abcdefghijklmnopqrstuv");
+  r.answers.fill(9);
+  for (course::ScoreWriter w : {course::ScoreWriter::kTestMode, course::ScoreWriter::kTutorial}) {
+    write(built / "se_orq.dat", course::format_scores(r, w));
+    const Problems problems = course_tool::check_course(built);
+    for (const auto& p : problems) ADD_FAILURE() << course_tool::format_problem(p);
+  }
+}
+
+TEST(CourseTool, PrintsOneLinePerProblemAndExitsByTheResult) {
+  ScratchFolder folder;
+  std::ostringstream out, err;
+  EXPECT_EQ(course_tool::run_tool({"check"}, out, err), 2);
+  EXPECT_NE(err.str().find("usage: orq_course check DIR"), std::string::npos);
+  EXPECT_EQ(course_tool::run_tool({"check", "nowhere"}, out, err), 1);
+  std::istringstream lines(out.str());
+  std::string first;
+  std::getline(lines, first);
+  EXPECT_EQ(first, "nowhere/orqv01.dat: missing");
+  int count = 1;
+  for (std::string l; std::getline(lines, l);) ++count;
+  EXPECT_EQ(count, 5 + 5 + 6 + 3);  // every course file is missing
+}
+
+}  // namespace

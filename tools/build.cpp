@@ -1,0 +1,569 @@
+// The builder: the readable course source (passages with their questions, help texts, the logo as
+// a PGM picture) compiled into the fixed course files, which are then checked.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "course/course_files.h"
+#include "course/score_file.h"
+#include "tools/course_tool.h"
+#include "tools/rules.h"
+
+namespace course_tool {
+
+namespace {
+
+std::string str(int n) { return std::to_string(n); }
+
+using Block = std::vector<std::string>;
+
+struct SourceLine {
+  std::string text;
+  int number;
+};
+
+struct Question {
+  int number = 0;  // K, 1..15
+  int line = 0;    // of its =question directive
+  int topic = 0;
+  int best = 0;
+  Block text;
+  std::vector<Block> choices, explains;
+  std::vector<int> choice_lines, explain_lines;  // source line of each block's first text line
+  Block hint;
+  int hint_line = 0;
+  bool has_hint = false;
+  bool has_text = false;
+};
+
+struct Passage {
+  std::string title;
+  bool has_title = false;
+  Block text;
+  int text_line = 0;
+  bool has_passage = false;
+  std::vector<Question> questions;
+};
+
+struct Builder {
+  Problems problems;
+  std::map<std::string, std::string> out;  // file name -> bytes
+  std::array<int, 76> best{};
+  std::array<int, 76> topic{};
+
+  void add(const std::string& file, int line, std::string message) {
+    problems.push_back({file, line, std::move(message)});
+  }
+
+  // The source's lines, checked for ASCII; a CR before the line end is dropped.
+  std::optional<std::vector<SourceLine>> source_lines(const std::filesystem::path& path) {
+    const std::optional<std::string> bytes = read_bytes(path.string());
+    std::error_code ec;
+    if (!bytes || !std::filesystem::is_regular_file(path, ec)) {
+      add(path.string(), 0, "missing");
+      return std::nullopt;
+    }
+    std::vector<SourceLine> lines;
+    std::istringstream in(*bytes);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      for (const char c : line) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 32 || u > 126) {
+          add(path.string(), n, "not plain ASCII text (tabs and control characters included)");
+          break;
+        }
+      }
+      lines.push_back({line, n});
+    }
+    return lines;
+  }
+
+  static void trim_block(Block& b) {
+    while (!b.empty() && b.back().find_first_not_of(' ') == std::string::npos) b.pop_back();
+  }
+
+  static std::optional<int> number_argument(const std::string& arg) {
+    if (arg.empty() || arg.size() > 4 ||
+        !std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::nullopt;
+    return std::stoi(arg);
+  }
+
+  std::optional<Passage> parse_passage(const std::filesystem::path& path, int p) {
+    const std::string file = path.string();
+    const auto lines = source_lines(path);
+    if (!lines) return std::nullopt;
+    Passage passage;
+    Block* block = nullptr;
+    std::vector<int>* block_lines = nullptr;
+    int* first_line = nullptr;
+    bool seen_directive = false;
+    auto question = [&](int n, const char* directive) -> Question* {
+      if (passage.questions.empty()) {
+        add(file, n, std::string(directive) + " before the first =question");
+        return nullptr;
+      }
+      return &passage.questions.back();
+    };
+    for (const SourceLine& l : *lines) {
+      const std::string& t = l.text;
+      if (t.empty() || t[0] != '=') {
+        if (!seen_directive) {
+          if (!t.empty() && t[0] != '#' && t.find_first_not_of(' ') != std::string::npos)
+            add(file, l.number, "text before the first directive");
+          continue;
+        }
+        if (block == nullptr) {
+          if (t.find_first_not_of(' ') != std::string::npos) add(file, l.number, "text outside a block");
+          continue;
+        }
+        if (first_line != nullptr && *first_line == 0) *first_line = l.number;
+        if (block_lines != nullptr && block->empty()) block_lines->push_back(l.number);
+        block->push_back(t);
+        continue;
+      }
+      seen_directive = true;
+      const std::size_t space = t.find(' ');
+      const std::string name = t.substr(0, space);
+      std::string arg = space == std::string::npos ? "" : t.substr(space + 1);
+      while (!arg.empty() && arg.back() == ' ') arg.pop_back();
+      block = nullptr;
+      block_lines = nullptr;
+      first_line = nullptr;
+      if (name == "=title") {
+        if (passage.has_title) add(file, l.number, "a second =title");
+        if (arg.empty() || arg.size() > 60) add(file, l.number, "the title is 1 to 60 characters");
+        passage.title = arg;
+        passage.has_title = true;
+      } else if (name == "=passage") {
+        if (passage.has_passage) add(file, l.number, "a second =passage");
+        passage.has_passage = true;
+        block = &passage.text;
+        first_line = &passage.text_line;
+      } else if (name == "=question") {
+        const std::optional<int> k = number_argument(arg);
+        const int expected = static_cast<int>(passage.questions.size()) + 1;
+        if (!k || *k != expected) add(file, l.number, "expected =question " + str(expected));
+        if (expected > 15) {
+          add(file, l.number, "a passage has 15 questions");
+          return std::nullopt;
+        }
+        Question q;
+        q.number = expected;
+        q.line = l.number;
+        passage.questions.push_back(q);
+      } else if (name == "=topic" || name == "=best") {
+        Question* q = question(l.number, name.c_str());
+        const std::optional<int> v = number_argument(arg);
+        const int high = name == "=topic" ? 6 : 4;
+        if (!v || *v < 1 || *v > high) add(file, l.number, name + " takes a number from 1 to " + str(high));
+        if (q != nullptr) (name == "=topic" ? q->topic : q->best) = v.value_or(0);
+      } else if (name == "=text") {
+        Question* q = question(l.number, "=text");
+        if (q == nullptr) continue;
+        if (q->has_text || !q->choices.empty()) add(file, l.number, "=text comes once, before the choices");
+        q->has_text = true;
+        block = &q->text;
+      } else if (name == "=choice" || name == "=explain") {
+        Question* q = question(l.number, name.c_str());
+        if (q == nullptr) continue;
+        std::vector<Block>& blocks = name == "=choice" ? q->choices : q->explains;
+        if (blocks.size() == 4) {
+          add(file, l.number, "a fifth " + name);
+          continue;
+        }
+        blocks.emplace_back();
+        block = &blocks.back();
+        block_lines = name == "=choice" ? &q->choice_lines : &q->explain_lines;
+      } else if (name == "=hint") {
+        Question* q = question(l.number, "=hint");
+        if (q == nullptr) continue;
+        if (q->has_hint) add(file, l.number, "a second =hint");
+        q->has_hint = true;
+        q->hint.clear();
+        block = &q->hint;
+        first_line = &q->hint_line;
+      } else {
+        add(file, l.number, "unknown directive " + name);
+      }
+    }
+
+    if (!passage.has_title) add(file, 0, "no =title");
+    if (!passage.has_passage) add(file, 0, "no =passage");
+    trim_block(passage.text);
+    if (passage.has_passage && passage.text.empty()) add(file, 0, "the passage has no text");
+    if (static_cast<int>(passage.text.size()) + 1 > kPassageKeptLines)
+      add(file, passage.text_line,
+          "the passage has " + str(static_cast<int>(passage.text.size())) +
+              " lines; with the title line at most " + str(kPassageKeptLines) + " are kept");
+    for (std::size_t i = 0; i < passage.text.size(); ++i) {
+      const std::string& t = passage.text[i];
+      const int n = passage.text_line + static_cast<int>(i);
+      if (static_cast<int>(t.size()) > kPassageLineChars)
+        add(file, n,
+            "line is " + str(static_cast<int>(t.size())) + " characters, markup included; at most " +
+                str(kPassageLineChars));
+      if (std::string why = character_problem(t); !why.empty()) add(file, n, why);
+    }
+    const int count = static_cast<int>(passage.questions.size());
+    if (count < 15 && (p != 5 || count == 0))
+      add(file, 0, "has " + str(count) + " questions; a passage has 15 (only passage 5 may stop early)");
+    for (Question& q : passage.questions) check_question(file, p, q);
+    return passage;
+  }
+
+  void check_question(const std::string& file, int p, Question& q) {
+    const int number = 15 * (p - 1) + q.number;
+    const std::string which = "question " + str(q.number);
+    if (q.topic == 0) add(file, q.line, which + " has no =topic");
+    if (q.best == 0) add(file, q.line, which + " has no =best");
+    if (q.choices.size() != 4)
+      add(file, q.line, which + " has " + str(static_cast<int>(q.choices.size())) + " choices; it needs 4");
+    if (q.explains.size() != 4)
+      add(file, q.line,
+          which + " has " + str(static_cast<int>(q.explains.size())) + " explanations; it needs 4");
+    if (!q.has_hint) add(file, q.line, which + " has no =hint");
+    trim_block(q.text);
+    for (Block& b : q.choices) trim_block(b);
+    for (Block& b : q.explains) trim_block(b);
+    trim_block(q.hint);
+    int text_rows = static_cast<int>(q.text.size());
+    for (std::size_t c = 0; c < q.choices.size(); ++c) {
+      if (q.choices[c].empty())
+        add(file, q.line, which + ": choice " + str(static_cast<int>(c) + 1) + " is empty");
+      text_rows += static_cast<int>(q.choices[c].size());
+      for (std::size_t i = 0; i < q.choices[c].size(); ++i) {
+        const int n = c < q.choice_lines.size() ? q.choice_lines[c] + static_cast<int>(i) : q.line;
+        const int width = static_cast<int>(q.choices[c][i].size()) + 3;  // with its "A. " or indent
+        if (width > kBankLineChars)
+          add(file, n, "line is " + str(width) + " characters once lettered; at most " + str(kBankLineChars));
+        if (std::string why = character_problem(q.choices[c][i]); !why.empty()) add(file, n, why);
+      }
+    }
+    for (const std::string& t : q.text) {
+      if (static_cast<int>(t.size()) > kBankLineChars)
+        add(file, q.line, which + ": a =text line is longer than " + str(kBankLineChars) + " characters");
+      if (std::string why = character_problem(t); !why.empty()) add(file, q.line, which + ": " + why);
+    }
+    if (text_rows > kTextLines)
+      add(file, q.line,
+          which + " takes " + str(text_rows) + " lines of text and choices; the window shows " +
+              str(kTextLines));
+    auto check_block = [&](const Block& b, int first, bool last_may_fill, const std::string& what) {
+      if (b.empty() || static_cast<int>(b.size()) > kTutorialBlockLines)
+        add(file, first == 0 ? q.line : first,
+            which + ": " + what + " has " + str(static_cast<int>(b.size())) + " lines; it needs 1 to " +
+                str(kTutorialBlockLines));
+      for (std::size_t i = 0; i < b.size(); ++i) {
+        const int n = first + static_cast<int>(i);
+        std::string why =
+            width_problem(b[i], kBlockColumns, i + 1 == b.size() && last_may_fill, "explanation window");
+        if (why.empty()) why = character_problem(b[i]);
+        if (!why.empty()) add(file, n, why);
+      }
+    };
+    for (std::size_t c = 0; c < q.explains.size(); ++c)
+      check_block(q.explains[c], c < q.explain_lines.size() ? q.explain_lines[c] : 0,
+                  static_cast<int>(c) + 1 == q.best, "explanation " + str(static_cast<int>(c) + 1));
+    check_block(q.hint, q.hint_line, true, "the hint");
+    if (q.best >= 1 && q.best <= 4 && q.explains.size() == 4) {
+      const int best_rows = static_cast<int>(q.explains[q.best - 1].size()) + 1;
+      for (int c = 0; c < 4; ++c)
+        if (c != q.best - 1 && best_rows + static_cast<int>(q.explains[c].size()) + 1 > kExplanationRows)
+          add(file, q.line,
+              which + ": explanations " + str(c + 1) + " and " + str(q.best) +
+                  " (the best answer) with their headings take more than " + str(kExplanationRows) + " rows");
+    }
+    if (number <= 75) {
+      best[number] = q.best;
+      topic[number] = q.topic;
+    }
+  }
+
+  // The passage file: line 1 the count and the title, then the text.
+  void emit_passage(int p, const Passage& passage) {
+    const int n = static_cast<int>(passage.text.size());
+    std::string line1 = str(n);
+    const int title_column = (kPassageLineChars - static_cast<int>(passage.title.size())) / 2;
+    line1 += std::string(std::max(1, title_column - static_cast<int>(line1.size())), ' ') + passage.title;
+    std::string text = line1 + "\n";
+    for (const std::string& t : passage.text) text += t + "\n";
+    out[course::passage_file_names[p]] = text;
+  }
+
+  void emit_bank(int p, const Passage& passage) {
+    std::vector<std::string> records;
+    std::vector<int> lengths;
+    for (const Question& q : passage.questions) {
+      const int number = 15 * (p - 1) + q.number;
+      const int letters = letter_set_of(number);
+      static const char* kLetters[2] = {"ABCD", "FGHJ"};
+      Block text = q.text;
+      std::array<int, 4> row{};
+      for (int c = 0; c < 4; ++c) {
+        row[c] = static_cast<int>(text.size());
+        for (std::size_t i = 0; i < q.choices[c].size(); ++i)
+          text.push_back((i == 0 ? std::string(1, kLetters[letters][c]) + ". " : std::string("   ")) +
+                         q.choices[c][i]);
+      }
+      char header[64];
+      std::snprintf(header, sizeof header, "%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d",
+                    static_cast<int>(text.size()), static_cast<int>(q.explains[0].size()),
+                    static_cast<int>(q.explains[1].size()), static_cast<int>(q.explains[2].size()),
+                    static_cast<int>(q.explains[3].size()), static_cast<int>(q.hint.size()), number, q.best,
+                    row[0], row[1], row[2], row[3], p, letters, q.topic);
+      std::string record = std::string(header) + "\n";
+      int length = 1;
+      auto put = [&](const Block& b) {
+        for (const std::string& t : b) record += t + "\n";
+        length += static_cast<int>(b.size());
+      };
+      put(text);
+      for (const Block& b : q.explains) put(b);
+      put(q.hint);
+      records.push_back(record);
+      lengths.push_back(length);
+    }
+    // Field k gives record k's length; a 0 after the last record ends a short bank.
+    std::string length_line;
+    char field[8];
+    std::snprintf(field, sizeof field, "%3d", static_cast<int>(records.size()));
+    length_line += field;
+    const int count = static_cast<int>(records.size());
+    for (int k = 1; k <= 14; ++k) {
+      std::snprintf(field, sizeof field, "%3d", k < count ? lengths[k - 1] : 0);
+      length_line += field;
+    }
+    std::string text = length_line + "\nskipped\n";
+    for (const std::string& r : records) text += r;
+    out[course::bank_file_names[p]] = text;
+  }
+
+  void build_help(const std::filesystem::path& source, const HelpFileRule& rule) {
+    const std::string file = source.string();
+    const auto lines = source_lines(source);
+    if (!lines) return;
+    std::array<int, 9> first{}, last{};
+    std::array<bool, 9> seen{};
+    Block body;  // file lines 2, 3, ...
+    int current = -1;
+    auto close_section = [&] {
+      if (current < 0) return;
+      // Trailing blank lines of the section are dropped; body line i is file line i + 2.
+      while (!body.empty() && static_cast<int>(body.size()) + 1 >= first[current] &&
+             body.back().find_first_not_of(' ') == std::string::npos)
+        body.pop_back();
+      last[current] = static_cast<int>(body.size()) + 1;
+    };
+    bool seen_directive = false;
+    for (const SourceLine& l : *lines) {
+      const std::string& t = l.text;
+      if (!t.empty() && t[0] == '=') {
+        seen_directive = true;
+        const std::size_t space = t.find(' ');
+        const std::string name = t.substr(0, space);
+        const std::optional<int> k = number_argument(space == std::string::npos ? "" : t.substr(space + 1));
+        if (name != "=section" || !k || *k > 8) {
+          add(file, l.number, "expected =section 0 .. =section 8");
+          current = -1;
+          continue;
+        }
+        close_section();
+        if (seen[*k]) add(file, l.number, "a second =section " + str(*k));
+        seen[*k] = true;
+        current = *k;
+        first[current] = static_cast<int>(body.size()) + 2;
+        continue;
+      }
+      if (!seen_directive) {
+        if (!t.empty() && t[0] != '#' && t.find_first_not_of(' ') != std::string::npos)
+          add(file, l.number, "text before the first =section");
+        continue;
+      }
+      if (current < 0) continue;
+      if (static_cast<int>(t.size()) > 72)
+        add(file, l.number, "line is " + str(static_cast<int>(t.size())) + " characters; at most 72");
+      if (std::string why = character_problem(t); !why.empty()) add(file, l.number, why);
+      body.push_back(t);
+    }
+    close_section();
+    std::string index;
+    char field[8];
+    for (int n = 0; n < 9; ++n) {
+      std::snprintf(field, sizeof field, "%3d", seen[n] ? first[n] : 0);
+      index += field;
+    }
+    for (int n = 0; n < 9; ++n) {
+      std::snprintf(field, sizeof field, "%3d", seen[n] ? last[n] : 0);
+      index += field;
+    }
+    std::string text = index + "\n";
+    for (const std::string& t : body) text += t + "\n";
+    out[rule.name] = text;
+  }
+
+  // Reads the next header token of a PNM file, skipping white space and comments.
+  static bool pnm_token(const std::string& bytes, std::size_t& pos, int& value) {
+    for (;;) {
+      while (pos < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+      if (pos < bytes.size() && bytes[pos] == '#') {
+        while (pos < bytes.size() && bytes[pos] != '\n') ++pos;
+        continue;
+      }
+      break;
+    }
+    if (pos >= bytes.size() || !std::isdigit(static_cast<unsigned char>(bytes[pos]))) return false;
+    long v = 0;
+    while (pos < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[pos]))) {
+      v = std::min(v * 10 + (bytes[pos++] - '0'), 1'000'000L);
+    }
+    value = static_cast<int>(v);
+    return true;
+  }
+
+  void build_logo(const std::filesystem::path& source) {
+    const std::string file = source.string();
+    const std::optional<std::string> bytes = read_bytes(file);
+    if (!bytes) {
+      add(file, 0, "missing");
+      return;
+    }
+    const std::string& b = *bytes;
+    if (b.size() < 2 || b[0] != 'P' || (b[1] != '1' && b[1] != '2' && b[1] != '4' && b[1] != '5')) {
+      add(file, 1, "not a PGM (P2, P5) or PBM (P1, P4) picture");
+      return;
+    }
+    const char kind = b[1];
+    const bool bitmap = kind == '1' || kind == '4';
+    std::size_t pos = 2;
+    int width = 0, height = 0, maxval = 1;
+    if (!pnm_token(b, pos, width) || !pnm_token(b, pos, height) || (!bitmap && !pnm_token(b, pos, maxval))) {
+      add(file, 1, "the picture's header is incomplete");
+      return;
+    }
+    if (width != 320 || height != 200) {
+      add(file, 1, "the picture is " + str(width) + " x " + str(height) + "; the logo is 320 x 200");
+      return;
+    }
+    if (maxval < 1 || maxval > 65535) {
+      add(file, 1, "the maximum grey level is out of range");
+      return;
+    }
+    const bool raw = kind == '4' || kind == '5';
+    if (raw) ++pos;  // the single white space character after the header
+    std::string picture(kPictureBytes, '\0');
+    const bool wide = maxval > 255;
+    const std::size_t row_bytes = kind == '4' ? 40 : 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        int v = 0;
+        bool ok = true;
+        if (!raw) {
+          if (kind == '1') {  // plain bitmaps may run their digits together
+            while (pos < b.size() && (std::isspace(static_cast<unsigned char>(b[pos])))) ++pos;
+            ok = pos < b.size() && (b[pos] == '0' || b[pos] == '1');
+            if (ok) v = b[pos++] - '0';
+          } else {
+            ok = pnm_token(b, pos, v);
+          }
+        } else if (kind == '4') {
+          const std::size_t at =
+              pos + static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(x / 8);
+          ok = at < b.size();
+          if (ok) v = (static_cast<unsigned char>(b[at]) >> (7 - x % 8)) & 1;
+        } else {
+          const std::size_t at = pos + (static_cast<std::size_t>(y) * 320 + x) * (wide ? 2 : 1);
+          ok = at + (wide ? 1 : 0) < b.size();
+          if (ok)
+            v = wide ? static_cast<unsigned char>(b[at]) * 256 + static_cast<unsigned char>(b[at + 1])
+                     : static_cast<unsigned char>(b[at]);
+        }
+        if (!ok) {
+          add(file, 0, "the picture ends before pixel " + str(x) + ", " + str(y));
+          return;
+        }
+        int colour;
+        if (bitmap) {
+          colour = v == 1 ? 0 : 3;  // black is the background
+        } else {
+          if (v > maxval || (v * 3) % maxval != 0) {
+            add(file, 0,
+                "pixel " + str(x) + ", " + str(y) + " has grey level " + str(v) +
+                    ", not one of the four levels 0, 1/3, 2/3 and 1 of " + str(maxval));
+            return;
+          }
+          colour = v * 3 / maxval;
+        }
+        // Even rows from offset 0, odd rows from 8192; four pixels a byte, the leftmost highest.
+        const int offset = (y % 2) * 8192 + (y / 2) * 80 + x / 4;
+        picture[offset] =
+            static_cast<char>(static_cast<unsigned char>(picture[offset]) | (colour << (6 - 2 * (x % 4))));
+      }
+    }
+    out["orqlogo.pic"] = picture;
+  }
+};
+
+}  // namespace
+
+Problems build_course(const std::filesystem::path& source, const std::filesystem::path& out_dir) {
+  Builder builder;
+  std::array<std::optional<Passage>, 6> passages;
+  for (int p = 1; p <= 5; ++p) passages[p] = builder.parse_passage(source / ("passage" + str(p) + ".txt"), p);
+  for (const HelpFileRule& rule : help_file_rules) {
+    std::string base = rule.name;
+    base = base.substr(0, base.find('.'));
+    builder.build_help(source / "help" / (base + ".txt"), rule);
+  }
+  builder.build_logo(source / "logo.pgm");
+  if (!builder.problems.empty()) return builder.problems;
+
+  for (int p = 1; p <= 5; ++p) {
+    builder.emit_passage(p, *passages[p]);
+    builder.emit_bank(p, *passages[p]);
+  }
+  std::string items = "ORQ ENGLISH ITEMS\n";
+  for (int q = 1; q <= 75; ++q) items += static_cast<char>('0' + builder.best[q]);
+  for (int q = 1; q <= 75; ++q) items += static_cast<char>('0' + builder.topic[q]);
+  builder.out["oe_orq.dat"] = items + "\n";
+  // A fresh record with no name yet: the menu starts from it, and Clear Score File takes the name.
+  builder.out[course::kScoreFileName] =
+      course::format_scores(course::cleared_record(""), course::ScoreWriter::kClear);
+
+  std::error_code ec;
+  std::filesystem::create_directories(out_dir, ec);
+  for (const auto& [name, bytes] : builder.out) {
+    const std::filesystem::path path = out_dir / name;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) builder.add(path.string(), 0, "cannot be written");
+  }
+  if (!builder.problems.empty()) return builder.problems;
+  return check_course(out_dir);
+}
+
+int run_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Problems problems;
+  if (args.size() == 2 && args[0] == "check") {
+    problems = check_course(args[1]);
+  } else if (args.size() == 3 && args[0] == "build") {
+    problems = build_course(args[1], args[2]);
+  } else {
+    err << "usage: orq_course check DIR\n"
+           "       orq_course build SRC OUT\n";
+    return 2;
+  }
+  for (const Problem& p : problems) out << format_problem(p) << "\n";
+  return problems.empty() ? 0 : 1;
+}
+
+}  // namespace course_tool

@@ -1,0 +1,426 @@
+// The checker: every course file the programs read, against the limits the programs rely on.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "course/course_files.h"
+#include "tools/course_tool.h"
+#include "tools/rules.h"
+
+namespace course_tool {
+
+std::string format_problem(const Problem& problem) {
+  if (problem.line == 0) return problem.file + ": " + problem.message;
+  return problem.file + ":" + std::to_string(problem.line) + ": " + problem.message;
+}
+
+namespace {
+
+std::string str(int n) { return std::to_string(n); }
+
+// True when columns 0 .. 3 * count - 1 are three-column fields of blanks and then digits, and
+// nothing but blanks follows them.
+bool well_formed_fields(const std::string& line, int count) {
+  for (int f = 0; f < count; ++f) {
+    bool digits = false;
+    for (int i = 3 * f; i < 3 * f + 3; ++i) {
+      const char c = i < static_cast<int>(line.size()) ? line[i] : ' ';
+      if (c >= '0' && c <= '9') {
+        digits = true;
+      } else if (c != ' ' || digits) {
+        return false;
+      }
+    }
+  }
+  for (std::size_t i = 3 * count; i < line.size(); ++i)
+    if (line[i] != ' ') return false;
+  return true;
+}
+
+int field(const std::string& line, int column) { return course::read_field(line.c_str(), column); }
+
+struct Checker {
+  std::filesystem::path dir;
+  Problems problems;
+  // Best answer and topic of each test question as the banks give them; 0 where a bank has none.
+  std::array<int, 76> best{};
+  std::array<int, 76> topic{};
+  bool banks_read = true;
+
+  std::string path(const char* name) const { return (dir / name).string(); }
+  void add(const std::string& file, int line, std::string message) {
+    problems.push_back({file, line, std::move(message)});
+  }
+
+  std::optional<std::string> load(const char* name) {
+    const std::string p = path(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(p, ec)) {
+      add(p, 0, "missing");
+      return std::nullopt;
+    }
+    std::optional<std::string> bytes = read_bytes(p);
+    if (!bytes) add(p, 0, "cannot be read");
+    return bytes;
+  }
+
+  // Line lengths and characters, for every line of a text file.
+  void check_lines(const std::string& file, const std::vector<std::string>& lines, int max_chars,
+                   const char* slot) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const int n = static_cast<int>(i) + 1;
+      if (static_cast<int>(lines[i].size()) > max_chars)
+        add(file, n,
+            "line is " + str(static_cast<int>(lines[i].size())) + " characters; a " + slot + " holds " +
+                str(max_chars) + ", and a longer line is split, shifting every later line");
+      if (std::string why = character_problem(lines[i]); !why.empty()) add(file, n, why);
+    }
+  }
+
+  void check_block(const std::string& file, const std::vector<std::string>& lines, int first, int count,
+                   bool last_may_fill) {
+    for (int i = 0; i < count; ++i) {
+      const int n = first + i;
+      if (n < 1 || n > static_cast<int>(lines.size())) continue;
+      std::string why =
+          width_problem(lines[n - 1], kBlockColumns, i == count - 1 && last_may_fill, "explanation window");
+      if (!why.empty()) add(file, n, why);
+    }
+  }
+
+  void check_bank(int p) {
+    const char* name = course::bank_file_names[p];
+    const std::string file = path(name);
+    const std::optional<std::string> bytes = load(name);
+    if (!bytes) {
+      banks_read = false;
+      return;
+    }
+    const std::vector<std::string> lines = text_lines(*bytes);
+    const int count = static_cast<int>(lines.size());
+    check_lines(file, lines, kBankLineChars, "question bank line");
+    if (count > kBankFileLines)
+      add(file, kBankFileLines + 1,
+          "the bank has " + str(count) + " lines; at most " + str(kBankFileLines) +
+              " are loaded with their question table");
+    if (count < 3) {
+      add(file, 0, "a bank holds a length line, a spare line and its question records");
+      banks_read = false;
+      return;
+    }
+    if (!well_formed_fields(lines[0], 15))
+      add(file, 1, "the length line is not 15 right-aligned three-column number fields");
+
+    std::array<int, 15> start{};
+    start[0] = 3;
+    for (int j = 0; j < 14; ++j) {
+      const int length = field(lines[0], 3 + 3 * j);
+      start[j + 1] = length == 0 ? 0 : start[j] + length;
+    }
+    int next = 3;  // the line after the last record checked
+    bool ended = false;
+    for (int k = 1; k <= 15; ++k) {
+      const int s = start[k - 1];
+      if (s == 0) {
+        if (!ended && p != 5)
+          add(file, 1,
+              "the length line ends the bank before record " + str(k) + "; only passage 5 may end early");
+        ended = true;
+        continue;
+      }
+      if (ended) {
+        add(file, 1, "the length line gives record " + str(k) + " a start after the bank has ended");
+        break;
+      }
+      if (s > count) {
+        add(file, 1, "record " + str(k) + " would start on line " + str(s) + ", past the end of the file");
+        banks_read = false;
+        break;
+      }
+      const std::string& header = lines[s - 1];
+      if (!well_formed_fields(header, 15))
+        add(file, s, "the header is not 15 right-aligned three-column number fields");
+      const int text_lines_n = field(header, 0);
+      std::array<int, 4> expl{};
+      for (int c = 0; c < 4; ++c) expl[c] = field(header, 3 + 3 * c);
+      const int hint = field(header, 15);
+      const int number = field(header, 18);
+      const int best_answer = field(header, 21);
+      std::array<int, 4> row{};
+      for (int c = 0; c < 4; ++c) row[c] = field(header, 24 + 3 * c);
+      const int passage = field(header, 36);
+      const int letters = field(header, 39);
+      const int topic_code = field(header, 42);
+      const int expected_number = 15 * (p - 1) + k;
+
+      if (text_lines_n < 1 || text_lines_n > kTextLines)
+        add(file, s,
+            "text_lines is " + str(text_lines_n) + "; the question text window shows 1 to " +
+                str(kTextLines));
+      for (int c = 0; c < 4; ++c)
+        if (expl[c] < 1 || expl[c] > kTutorialBlockLines)
+          add(file, s,
+              "choice_expl_lines of choice " + str(c + 1) + " is " + str(expl[c]) +
+                  "; Tutorial Mode's explanation window shows 1 to " + str(kTutorialBlockLines));
+      if (hint < 1 || hint > kTutorialBlockLines)
+        add(file, s,
+            "hint_lines is " + str(hint) + "; the hint window shows 1 to " + str(kTutorialBlockLines));
+      if (number != expected_number)
+        add(file, s,
+            "question_number is " + str(number) + "; record " + str(k) + " of passage " + str(p) +
+                " is question " + str(expected_number));
+      if (best_answer < 1 || best_answer > 4)
+        add(file, s, "best_answer is " + str(best_answer) + "; it is 1 to 4");
+      for (int c = 0; c < 4; ++c) {
+        if (row[c] < 0 || row[c] >= std::min(text_lines_n, kTextLines))
+          add(file, s,
+              "choice_row of choice " + str(c + 1) + " is " + str(row[c]) +
+                  ", not a line of the question text");
+        else if (c > 0 && row[c] <= row[c - 1])
+          add(file, s, "choice_row of choice " + str(c + 1) + " is not below choice " + str(c) + "'s");
+      }
+      if (passage != p)
+        add(file, s, "passage_number is " + str(passage) + " in the bank of passage " + str(p));
+      if (letters != 0 && letters != 1) add(file, s, "letter_set is " + str(letters) + "; it is 0 or 1");
+      if (topic_code < 1 || topic_code > 6)
+        add(file, s, "topic_code is " + str(topic_code) + "; it is 1 to 6");
+      if (best_answer >= 1 && best_answer <= 4) {
+        // Explanation Mode shows a heading and block for the wrong (or skipped) choice and for the
+        // best answer in one window of at most 21 rows.
+        const int best_rows = expl[best_answer - 1] + 1;
+        for (int c = 0; c < 4; ++c) {
+          if (c == best_answer - 1) continue;
+          if (best_rows + expl[c] + 1 > kExplanationRows)
+            add(file, s,
+                "the explanations of choice " + str(c + 1) + " and of the best answer take " +
+                    str(best_rows + expl[c] + 1) + " rows; Explanation Mode's window shows " +
+                    str(kExplanationRows));
+        }
+        if (best_rows + 2 > kExplanationRows)
+          add(file, s,
+              "the best answer's explanation and a skipped choice take " + str(best_rows + 2) +
+                  " rows; Explanation Mode's window shows " + str(kExplanationRows));
+      }
+      if (expected_number >= 1 && expected_number <= 75) {
+        best[expected_number] = best_answer;
+        topic[expected_number] = topic_code;
+      }
+
+      int length = 1 + text_lines_n + hint;
+      for (int e : expl) length += e;
+      const int given = k <= 14 ? field(lines[0], 3 * k) : 0;
+      if (given != 0 && given != length)
+        add(file, 1,
+            "the length line gives record " + str(k) + " " + str(given) + " lines; its header counts " +
+                str(length));
+      const int end = s + length - 1;
+      if (end > count) {
+        add(file, s, "record " + str(k) + " runs to line " + str(end) + ", past the end of the file");
+        banks_read = false;
+        break;
+      }
+      int block = s + 1 + text_lines_n;
+      for (int c = 0; c < 4; ++c) {
+        // A wrong choice's block is followed by the best answer's in Explanation Mode.
+        check_block(file, lines, block, expl[c], c == best_answer - 1);
+        block += expl[c];
+      }
+      check_block(file, lines, block, hint, true);
+      next = end + 1;
+    }
+    if (next <= count && !ended) add(file, next, "lines after the last question record");
+  }
+
+  void check_passage(int p) {
+    const char* name = course::passage_file_names[p];
+    const std::string file = path(name);
+    const std::optional<std::string> bytes = load(name);
+    if (!bytes) return;
+    const std::vector<std::string> lines = text_lines(*bytes);
+    check_lines(file, lines, kPassageLineChars, "passage line");
+    if (lines.empty()) {
+      add(file, 0, "empty");
+      return;
+    }
+    std::size_t i = 0;
+    while (i < lines[0].size() && (lines[0][i] == ' ' || lines[0][i] == '\t')) ++i;
+    if (i >= lines[0].size() || lines[0][i] < '0' || lines[0][i] > '9') {
+      add(file, 1, "line 1 does not begin with the passage's line count");
+      return;
+    }
+    char* end = nullptr;
+    const long n = std::strtol(lines[0].c_str() + i, &end, 10);
+    const int available = static_cast<int>(lines.size()) - 1;
+    if (n < 1) add(file, 1, "the passage's line count is 0");
+    if (n + 1 > kPassageKeptLines)
+      add(file, 1,
+          "the passage counts " + str(static_cast<int>(n)) + " lines after line 1; with it they make " +
+              str(static_cast<int>(n) + 1) + " and only " + str(kPassageKeptLines) + " are kept");
+    else if (n > available)
+      add(file, 1,
+          "line 1 counts " + str(static_cast<int>(n)) + " lines after it; the file has " + str(available));
+    else if (n < available)
+      add(file, static_cast<int>(n) + 2,
+          "lines after the " + str(static_cast<int>(n)) + " that line 1 counts");
+  }
+
+  void check_help(const HelpFileRule& rule) {
+    const std::string file = path(rule.name);
+    const std::optional<std::string> bytes = load(rule.name);
+    if (!bytes) return;
+    const std::vector<std::string> lines = text_lines(*bytes);
+    check_lines(file, lines, kHelpLineChars, "help slot");
+    if (lines.empty()) {
+      add(file, 0, "empty");
+      return;
+    }
+    if (!well_formed_fields(lines[0], 18))
+      add(file, 1, "the help_index is not 18 right-aligned three-column number fields");
+    const int loaded = std::min(static_cast<int>(lines.size()), rule.capacity);
+    const std::string window = std::string("help window of ") + rule.name;
+    for (int section = 0; section <= 8; ++section) {
+      const int first = field(lines[0], 3 * section);
+      const int last = field(lines[0], 27 + 3 * section);
+      const bool required = rule.pages ? section == 0 : section <= 1;
+      if (first == 0 && last == 0) {
+        if (required) add(file, 1, "the help_index has no section " + str(section));
+        continue;
+      }
+      if (!rule.pages && section > 1) continue;  // no program shows it
+      const std::string which = "section " + str(section);
+      if (first < 2) {
+        add(file, 1, which + " begins on line " + str(first) + "; line 1 is the help_index");
+        continue;
+      }
+      if (last < first) {
+        add(file, 1, which + " ends on line " + str(last) + ", before it begins");
+        continue;
+      }
+      if (last > loaded) {
+        add(file, 1, which + " ends on line " + str(last) + ", but " + str(loaded) + " lines are loaded");
+        continue;
+      }
+      if (last - first + 1 > rule.rows)
+        add(file, first,
+            which + " has " + str(last - first + 1) + " lines; the " + window + " shows " + str(rule.rows));
+      for (int n = first; n <= last; ++n) {
+        std::string why = width_problem(lines[n - 1], rule.columns, n == last, window.c_str());
+        if (!why.empty()) add(file, n, why);
+      }
+    }
+  }
+
+  void check_item_table() {
+    const std::string file = path("oe_orq.dat");
+    const std::optional<std::string> bytes = load("oe_orq.dat");
+    if (!bytes) return;
+    const std::string text = text_mode(*bytes);
+    const std::size_t heading_end = text.find('\n');
+    if (heading_end == std::string::npos) {
+      add(file, 1, "no heading line");
+      return;
+    }
+    if (heading_end > kItemHeadingChars)
+      add(file, 1,
+          "the heading line is " + str(static_cast<int>(heading_end)) + " characters; at most " +
+              str(kItemHeadingChars) + " are read");
+    std::string entries = text.substr(heading_end + 1);
+    if (entries.size() == 151 && entries.back() == '\n') entries.pop_back();
+    if (entries.size() != 150) {
+      add(file, 2,
+          "holds " + str(static_cast<int>(entries.size())) +
+              " characters after the heading; the table is 150 digits and at most a line end");
+      return;
+    }
+    for (int k = 1; k <= 150; ++k) {
+      const char c = entries[k - 1];
+      if (c < '0' || c > '9') {
+        add(file, 2, "entry " + str(k) + " is not a digit");
+        return;
+      }
+    }
+    if (!banks_read) return;
+    for (int q = 1; q <= 75; ++q) {
+      const int key = entries[q - 1] - '0';
+      const int item_topic = entries[74 + q] - '0';
+      if (key != best[q])
+        add(file, 2,
+            "entry " + str(q) + " is " + str(key) + "; the best answer of question " + str(q) + " is " +
+                str(best[q]));
+      if (item_topic != topic[q])
+        add(file, 2,
+            "entry " + str(75 + q) + " is " + str(item_topic) + "; the topic of question " + str(q) + " is " +
+                str(topic[q]));
+    }
+  }
+
+  void check_picture() {
+    const std::optional<std::string> bytes = load("orqlogo.pic");
+    if (bytes && static_cast<int>(bytes->size()) != kPictureBytes)
+      add(path("orqlogo.pic"), 0,
+          "is " + str(static_cast<int>(bytes->size())) + " bytes; the picture is exactly " +
+              str(kPictureBytes));
+  }
+
+  void check_scores() {
+    const std::string file = path("se_orq.dat");
+    const std::optional<std::string> bytes = load("se_orq.dat");
+    if (!bytes) return;
+    const std::vector<std::string> lines = text_lines(*bytes);
+    const std::string text = text_mode(*bytes);
+    if (lines.size() < 6 || text.back() == '\n') {
+      add(file, 0, "a score file is a name line, four number lines and the answer digits with no line end");
+      return;
+    }
+    if (lines.size() > 6) add(file, 7, "lines after the answers");
+    if (static_cast<int>(lines[0].size()) > kNameChars)
+      add(file, 1,
+          "the name is " + str(static_cast<int>(lines[0].size())) + " characters; at most " +
+              str(kNameChars));
+    auto number = [](const std::string& s, std::size_t min_digits) {
+      const std::size_t digits_from = !s.empty() && s[0] == '-' ? 1 : 0;
+      if (s.size() < min_digits || s.size() == digits_from) return false;
+      return std::all_of(s.begin() + static_cast<long>(digits_from), s.end(),
+                         [](char c) { return c >= '0' && c <= '9'; });
+    };
+    for (int n : {2, 3})
+      if (!number(lines[n - 1], 4)) add(file, n, "time_left is written as four digits");
+    if (lines[1] != lines[2]) add(file, 3, "line 3 differs from line 2; both hold time_left");
+    if (number(lines[1], 4) && std::atoi(lines[1].c_str()) > 2700)
+      add(file, 2, "time_left is more than the 2700 seconds of the test");
+    static const std::array<const char*, 5> statuses = {"0", "1", "4", "5", "8"};
+    if (std::find(statuses.begin(), statuses.end(), lines[3]) == statuses.end())
+      add(file, 4, "mode_status is \"" + lines[3] + "\"; it is 0, 1, 4, 5 or 8");
+    if (!number(lines[4], 2)) add(file, 5, "reserved_code is written as two digits");
+    const std::string& answers = lines[5];
+    if (answers.size() != 75 && answers.size() != 85)
+      add(file, 6,
+          "holds " + str(static_cast<int>(answers.size())) + " answer codes; 75 (85 from Tutorial Mode)");
+    for (std::size_t k = 0; k < answers.size(); ++k) {
+      const char c = answers[k];
+      if ((c < '0' || c > '4') && c != '9') {
+        add(file, 6, "answer " + str(static_cast<int>(k) + 1) + " is not a code 0-4 or 9");
+        break;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+Problems check_course(const std::filesystem::path& dir) {
+  Checker checker;
+  checker.dir = dir;
+  for (int p = 1; p <= 5; ++p) checker.check_bank(p);
+  for (int p = 1; p <= 5; ++p) checker.check_passage(p);
+  for (const HelpFileRule& rule : help_file_rules) checker.check_help(rule);
+  checker.check_item_table();
+  checker.check_picture();
+  checker.check_scores();
+  return checker.problems;
+}
+
+}  // namespace course_tool

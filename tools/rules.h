@@ -1,0 +1,51 @@
+// What the programs rely on in the course files, as limits and small tests that both the checker
+// and the builder apply, so that a source problem is reported where the author can mend it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace course_tool {
+
+inline constexpr int kBankLineChars = 73;     // a question bank slot holds 73 characters and its line end
+inline constexpr int kPassageLineChars = 70;  // a passage slot holds 70
+inline constexpr int kHelpLineChars = 73;
+inline constexpr int kBankFileLines = 397;  // the loader keeps 398; a longer bank is outside the format
+inline constexpr int kPassageKeptLines = 79;
+inline constexpr int kTextLines = 11;     // rows of the question text window
+inline constexpr int kBlockColumns = 43;  // explanation and hint windows
+inline constexpr int kTutorialBlockLines = 20;
+inline constexpr int kExplanationRows = 21;
+inline constexpr int kItemHeadingChars = 22;
+inline constexpr int kNameChars = 22;
+inline constexpr int kPictureBytes = 16384;
+
+// A help file and the window its sections are shown in.
+struct HelpFileRule {
+  const char* name;
+  int capacity;  // lines loaded
+  int rows, columns;
+  bool pages;  // intro.hlp: any of sections 0..8 are pages; the others need sections 0 and 1
+};
+extern const std::vector<HelpFileRule> help_file_rules;
+
+// The text of a file as the programs' text-mode reads see it (CR LF as one line end, Ctrl-Z as the
+// end), split into lines without their line ends.
+std::vector<std::string> text_lines(std::string_view bytes);
+std::string text_mode(std::string_view bytes);
+std::optional<std::string> read_bytes(const std::string& path);
+
+// Columns a line takes on the screen: the markup characters take none.
+int visible_width(std::string_view line);
+// Why a line cannot be shown in a window `columns` wide, or "" when it can. A line as wide as the
+// window loses its line end there, and the line after it with it, unless nothing follows.
+std::string width_problem(std::string_view line, int columns, bool last, const char* window);
+// "" or why the line's characters are a problem: control characters, markup left open.
+std::string character_problem(std::string_view line);
+
+// The lettering of a test question: odd numbers A B C D (letter set 0), even ones F G H J.
+int letter_set_of(int question_number);
+
+}  // namespace course_tool
