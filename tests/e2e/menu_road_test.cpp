@@ -1,0 +1,118 @@
+// The menu end to end in a real terminal emulator: the student's road from the title screen
+// through a new name and a few test answers back to the menu, and a child program that is missing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/course_fixture.h"
+#include "tests/e2e/vterm_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+// The logo stays five to six seconds before the title screen.
+constexpr milliseconds kPastLogo{12000};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Section 0 of the menu's help is line 2.
+const std::string kMenuHelp = "  2" + std::string(24, ' ') + "  2\nMenu help\n";
+
+// A student folder holding the small course, the menu's files and the score file of an earlier
+// student who has completed the test.
+void fill_course(const e2e::ScratchFolder& folder) {
+  e2e::write_small_course(folder);
+  folder.write("menu1.hlp", kMenuHelp);
+  folder.write("orqlogo.pic", std::string(16384, '\x1b'));
+  folder.write("se_orq.dat", "Old Student\n1200\n1200\n4\n99\n" + std::string(75, '2'));
+}
+
+std::string trimmed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+void pass_title_screen(e2e::Terminal& t) {
+  ASSERT_TRUE(t.wait_for_text("<SPACE BAR> START", kPastLogo)) << t.screen_dump();
+  ASSERT_TRUE(t.wait_for_text("CORVALE")) << t.screen_dump();
+  t.send(e2e::keys::kSpace);
+  ASSERT_TRUE(t.wait_for_text_at(0, 25, " ORQ ENGLISH MENU : TEST #1 ")) << t.screen_dump();
+}
+
+TEST(MenuRoad, NewNameThenAFewTestAnswersAndBackToTheMenu) {
+  e2e::ScratchFolder folder;
+  fill_course(folder);
+  e2e::Terminal t({.program = e2e::program("orq_menu"), .folder = folder.path().string()});
+  pass_title_screen(t);
+  ASSERT_TRUE(t.wait_for_text_at(2, 10, "Test Mode completed")) << t.screen_dump();
+  t.settle();
+  EXPECT_EQ(t.text(4, 10, 11), "Old Student");
+
+  // F: a new student.
+  t.send("f");
+  ASSERT_TRUE(t.wait_for_text("Clear score file : No[X]  or  Yes[ ]")) << t.screen_dump();
+  t.send("y");
+  ASSERT_TRUE(t.wait_for_text("Enter Student Name: ")) << t.screen_dump();
+  t.send("Robin Marsh");
+  t.send(e2e::keys::kEnter);
+  ASSERT_TRUE(t.wait_for_text_at(2, 10, "No options in progress")) << t.screen_dump();
+  t.settle();
+  EXPECT_EQ(trimmed(t.text(4, 10, 30)), "Robin Marsh");
+  EXPECT_EQ(read_file(folder.path() / "se_orq.dat"),
+            "Robin Marsh\n2700\n2700\n0\n99\n" + std::string(75, '0'));
+
+  // B: Test Mode, its introduction, three answers, Esc.
+  t.send("b");
+  ASSERT_TRUE(t.wait_for_text_at(0, 25, " ORQ ENGLISH - [Test Mode] ")) << t.screen_dump();
+  t.settle();
+  t.send(e2e::keys::kSpace);  // leaves the introduction
+  for (const char* answer : {"b", "h", "a"}) {
+    t.settle();
+    t.send(answer);
+  }
+  t.settle();
+  t.send(e2e::keys::kEsc);
+
+  ASSERT_TRUE(t.wait_for_text_at(2, 10, "Test Mode in progress")) << t.screen_dump();
+  t.settle();
+  EXPECT_EQ(trimmed(t.text(4, 10, 30)), "Robin Marsh");
+  EXPECT_EQ(t.text(8, 24, 3), "[ ]");   // B open
+  EXPECT_EQ(t.text(10, 24, 3), "** ");  // C closed
+  const std::string scores = read_file(folder.path() / "se_orq.dat");
+  EXPECT_EQ(scores.substr(0, 12), "Robin Marsh\n");
+  EXPECT_EQ(scores.substr(scores.size() - 75, 3), "231") << scores;
+
+  t.send(e2e::keys::kEsc);
+  EXPECT_EQ(t.wait_exit(), 157);  // -99
+}
+
+TEST(MenuRoad, AMissingChildProgramEndsTheMenuWith99) {
+  // The menu alone in a folder of its own: none of its children lie beside it.
+  e2e::ScratchFolder programs;
+  const fs::path menu = programs.path() / "orq_menu";
+  fs::copy_file(e2e::program("orq_menu"), menu);
+  fs::permissions(menu, fs::perms::owner_all);
+  e2e::ScratchFolder folder;
+  folder.write("menu1.hlp", kMenuHelp);
+  folder.write("se_orq.dat", "Pat Lee\n2700\n2700\n0\n99\n" + std::string(75, '0'));
+  // Children are never taken from the course folder.
+  folder.write("orq_e", "#!/bin/sh\nexit 0\n");
+  fs::permissions(folder.path() / "orq_e", fs::perms::owner_all);
+
+  // Without colours the logo is skipped, so no picture file is needed.
+  e2e::Terminal t(
+      {.program = menu.string(), .folder = folder.path().string(), .env = {"NO_COLOR=1"}});
+  pass_title_screen(t);
+  t.send("b");
+  EXPECT_EQ(t.wait_exit(), 99);
+  EXPECT_NE(t.output().find("No such file or directory"), std::string::npos) << t.screen_dump();
+}
+
+}  // namespace
