@@ -1,0 +1,68 @@
+// What the terminal console shows, worked out without a terminal: the style of a PC attribute on a
+// terminal of a given colour depth, the frame of cells to show (text screen or the logo picture)
+// and which cells changed since the last frame shown.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+enum class ColourDepth {
+  kMono,      // no colours (or NO_COLOR): attributes as a monochrome display shows them
+  kColour8,   // eight colours: bright foregrounds are drawn bold
+  kColour16,  // sixteen colours or more
+};
+
+// A cell's look in terminal terms. Colours are ANSI numbers (0 black, 1 red, 2 green, 3 yellow,
+// 4 blue, 5 magenta, 6 cyan, 7 white, +8 bright); -1 where the depth shows no colour.
+struct CellStyle {
+  int fg = -1;
+  int bg = -1;
+  bool bold = false;
+  bool underline = false;
+  bool reverse = false;
+  bool blink = false;
+  bool invisible = false;  // shown as a blank
+  bool operator==(const CellStyle&) const = default;
+};
+
+// PC colour numbers count blue, green, red from bit 0; ANSI ones red, green, blue.
+constexpr int pc_to_ansi(int pc) { return (pc & 8) | ((pc & 1) << 2) | (pc & 2) | ((pc >> 2) & 1); }
+
+CellStyle style_for_attribute(std::uint8_t attribute, ColourDepth depth);
+
+// The colour pair of a text cell's foreground and background (ANSI numbers, foreground 0..15,
+// background 0..7): 0..127, with pair 0 (light grey on black) the terminal's first pair.
+constexpr int text_colour_pair(int fg, int bg) { return ((fg ^ 7) << 3) | bg; }
+// The pair of a picture cell: upper and lower pixel colours (ANSI 0..15), after the text pairs.
+inline constexpr int kPicturePairBase = 128;
+constexpr int picture_colour_pair(int upper, int lower) {
+  return kPicturePairBase + upper * 16 + lower;
+}
+inline constexpr int kPairsNeededForPicture = kPicturePairBase + 256;
+
+// One frame of the display, a value per cell: a text cell is its character | attribute << 8; a
+// picture cell (kPictureCell set) holds the PC colours of its upper and lower half.
+using Frame = std::array<std::uint32_t, kRows * kColumns>;
+inline constexpr std::uint32_t kPictureCell = 0x10000;
+
+Frame text_frame(const TextScreen& screen);
+
+// The colour (0..3) of a pixel of the 320 x 200 picture: even rows from offset 0, odd rows from
+// offset 8192, 80 bytes a row, four pixels a byte with the leftmost in the top bits.
+int picture_pixel(const PictureMemory& picture, int x, int y);
+// The PC colour that picture colour 0..3 shows as: 0 is the background colour, 1 to 3 the mode's
+// default palette in its bright form (light cyan, light magenta, white).
+int picture_colour(int pixel, int background);
+// The picture scaled to 80 x 25 cells, each an upper and a lower block of 4 x 4 pixels coloured by
+// the colour most of its pixels have (the lowest such colour on a tie).
+Frame picture_frame(const PictureMemory& picture, int background);
+
+// The cells (row * 80 + column, ascending) where next differs from shown.
+std::vector<int> changed_cells(const Frame& shown, const Frame& next);
+
+}  // namespace platform

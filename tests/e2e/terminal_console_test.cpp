@@ -1,0 +1,200 @@
+// The terminal console end to end: Test Mode's screen as a student sees it in a real terminal
+// emulator (text, frames, colours, in colour and in monochrome, under two terminal types), Esc,
+// the notice of a terminal that is too small, no terminal at all, and a termination signal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/course_fixture.h"
+#include "tests/e2e/vterm_harness.h"
+
+namespace {
+
+using e2e::Launch;
+using e2e::Terminal;
+
+constexpr std::string_view kTitle = " ORQ ENGLISH - [Test Mode] ";
+constexpr std::string_view kKeyLine =
+    " <ESC> EXIT :  <F1> HELP :  <F3> PREVIOUS :  <F7> TIME :  <F8> STATUS";
+
+bool is_frame_glyph(const std::string& text) {
+  // Box drawing, U+2500 to U+257F, is E2 94 80 to E2 95 BF in UTF-8.
+  return text.size() == 3 && static_cast<unsigned char>(text[0]) == 0xE2 &&
+         (static_cast<unsigned char>(text[1]) == 0x94 ||
+          static_cast<unsigned char>(text[1]) == 0x95);
+}
+
+// Runs orq_e on the small course up to its first question, past the introduction.
+struct TestModeRun {
+  e2e::ScratchFolder course;
+  std::unique_ptr<Terminal> terminal;
+
+  explicit TestModeRun(Launch launch) {
+    e2e::write_small_course(course);
+    launch.program = e2e::program("orq_e");
+    launch.folder = course.path();
+    terminal = std::make_unique<Terminal>(launch);
+  }
+  bool reach_first_question() {
+    if (!terminal->wait_for_text("Press the space bar")) return false;
+    terminal->send(e2e::keys::kSpace);
+    return terminal->wait_for_text("Question text of number 1");
+  }
+};
+
+struct TermCase {
+  const char* term;
+  bool colour;
+};
+
+class TestModeScreen : public testing::TestWithParam<TermCase> {};
+
+TEST_P(TestModeScreen, ShowsTheLayoutInItsColoursAndEndsOnEsc) {
+  Launch launch;
+  launch.term = GetParam().term;
+  if (!GetParam().colour) launch.env.push_back("NO_COLOR=1");
+  TestModeRun run(launch);
+  Terminal& t = *run.terminal;
+  ASSERT_TRUE(run.reach_first_question()) << t.screen_dump();
+
+  // Window 0 spans columns 0 to 78: its title starts at (78 - 27) / 2 = 25.
+  EXPECT_EQ(t.text(0, 25, 27), kTitle) << t.screen_dump();
+  EXPECT_EQ(t.text(24, 0, static_cast<int>(kKeyLine.size())), kKeyLine);
+  // The answer boxes on screen row 23 from column 1; one of them holds the choice mark.
+  const std::string boxes = " [ ]   [ ]   [ ]   [ ]   [ ]  :";
+  for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
+    const std::string shown = t.cell(23, 1 + i).text;
+    const std::string want = i % 6 == 2 && shown == "X" ? "X" : std::string(1, boxes[i]);
+    EXPECT_EQ(shown, want) << "column " << 1 + i << "\n" << t.screen_dump();
+  }
+
+  // The passage window's single-line frame on rows 2 to 9, columns 3 to 75, and no other frame.
+  auto expected_frame = [](int row, int col) -> std::string {
+    const bool top = row == 2, bottom = row == 9, left = col == 3, right = col == 75;
+    if (row < 2 || row > 9 || col < 3 || col > 75) return "";
+    if (top && left) return "┌";
+    if (top && right) return "┐";
+    if (bottom && left) return "└";
+    if (bottom && right) return "┘";
+    if (top || bottom) return "─";
+    if (left || right) return "│";
+    return "";
+  };
+  for (int row = 0; row < 25; ++row)
+    for (int col = 0; col < 80; ++col) {
+      const std::string want = expected_frame(row, col);
+      const std::string shown = t.cell(row, col).text;
+      if (!want.empty())
+        EXPECT_EQ(shown, want) << "frame at " << row << "," << col;
+      else
+        EXPECT_FALSE(is_frame_glyph(shown))
+            << "stray frame glyph " << shown << " at " << row << "," << col << "\n"
+            << t.screen_dump();
+    }
+
+  // The title and the key line are light grey on black (attribute 7); without colour nothing is
+  // coloured at all.
+  for (const auto& [row, col] : std::vector<std::pair<int, int>>{{0, 25}, {0, 40}, {24, 2}}) {
+    const e2e::Cell c = t.cell(row, col);
+    if (GetParam().colour) {
+      EXPECT_EQ(c.fg, 7) << row << "," << col;
+      EXPECT_EQ(c.bg, 0) << row << "," << col;
+    }
+    EXPECT_FALSE(c.bold || c.reverse || c.underline || c.blink) << row << "," << col;
+  }
+  if (!GetParam().colour)
+    for (int row = 0; row < 25; ++row)
+      for (int col = 0; col < 80; ++col) {
+        const e2e::Cell c = t.cell(row, col);
+        ASSERT_TRUE(c.fg == e2e::kDefaultColour && c.bg == e2e::kDefaultColour)
+            << "colour at " << row << "," << col;
+      }
+
+  // A lone Esc arrives at once (not after the usual second of waiting for more): the program
+  // saves and ends with -99.
+  const auto sent = std::chrono::steady_clock::now();
+  t.send(e2e::keys::kEsc);
+  EXPECT_EQ(t.wait_exit(), 157);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(700));
+  EXPECT_TRUE(t.in_shell_modes());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TestModeScreen,
+                         testing::Values(TermCase{"xterm-256color", true}, TermCase{"xterm", true},
+                                         TermCase{"xterm-256color", false}),
+                         [](const testing::TestParamInfo<TermCase>& info) {
+                           std::string name = info.param.term;
+                           for (char& ch : name)
+                             if (ch == '-') ch = '_';
+                           return name + (info.param.colour ? "" : "_no_colour");
+                         });
+
+TEST(SmallTerminal, ShowsANoticeAndEscEndsWithTheVideoError) {
+  Launch launch;
+  launch.columns = 79;
+  TestModeRun run(launch);
+  Terminal& t = *run.terminal;
+  ASSERT_TRUE(t.wait_for_text("80 x 25")) << t.screen_dump();
+  EXPECT_NE(t.row_text(0).find("79 x 25"), std::string::npos) << t.row_text(0);
+  for (int row = 1; row < t.rows(); ++row) EXPECT_EQ(t.row_text(row), "") << "row " << row;
+  t.send(e2e::keys::kEsc);
+  EXPECT_EQ(t.wait_exit(), 99);
+  // The message stays readable in the shell once the program has gone.
+  EXPECT_TRUE(t.wait_for_text("ERROR : video must be in 80 column text mode MAIN",
+                              std::chrono::milliseconds(500)))
+      << t.screen_dump();
+  EXPECT_TRUE(t.in_shell_modes());
+}
+
+TEST(SmallTerminal, GoesOnOnceTheTerminalHasGrown) {
+  Launch launch;
+  launch.rows = 24;
+  TestModeRun run(launch);
+  Terminal& t = *run.terminal;
+  ASSERT_TRUE(t.wait_for_text("80 x 24")) << t.screen_dump();
+  t.resize(25, 80);
+  ASSERT_TRUE(run.reach_first_question()) << t.screen_dump();
+  EXPECT_EQ(t.text(0, 25, 27), kTitle);
+  // Shrinking during the run brings the notice back; growing again redraws the whole screen.
+  t.resize(25, 70);
+  ASSERT_TRUE(t.wait_for_text("70 x 25")) << t.screen_dump();
+  t.resize(25, 80);
+  ASSERT_TRUE(t.wait_for_text_at(0, 25, kTitle)) << t.screen_dump();
+  EXPECT_EQ(t.text(24, 0, static_cast<int>(kKeyLine.size())), kKeyLine);
+  EXPECT_EQ(t.text(2, 3, 1), "┌");
+  t.send(e2e::keys::kEsc);
+  EXPECT_EQ(t.wait_exit(), 157);
+}
+
+TEST(NoTerminal, EndsWithTheVideoErrorAndOneLineOnStandardError) {
+  e2e::ScratchFolder course;
+  e2e::write_small_course(course);
+  Launch launch;
+  launch.program = e2e::program("orq_e");
+  launch.folder = course.path();
+  const e2e::PipeRun run = e2e::run_without_terminal(launch);
+  EXPECT_EQ(run.status, 99);
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_NE(run.err.find("80 x 25"), std::string::npos) << run.err;
+  // Console output goes straight to standard output.
+  EXPECT_NE(run.out.find("ERROR : video must be in 80 column text mode MAIN"), std::string::npos)
+      << run.out;
+}
+
+TEST(Signals, TerminationRestoresTheTerminalAndEndsWith143) {
+  TestModeRun run(Launch{});
+  Terminal& t = *run.terminal;
+  ASSERT_TRUE(run.reach_first_question()) << t.screen_dump();
+  EXPECT_FALSE(t.in_shell_modes());
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.wait_exit(), 143);
+  EXPECT_TRUE(t.in_shell_modes());
+  EXPECT_TRUE(t.cursor_visible());
+  // Back on the shell's screen: the test screen has gone with the alternate screen.
+  EXPECT_EQ(t.row_text(0).find("ORQ ENGLISH"), std::string::npos) << t.screen_dump();
+}
+
+}  // namespace
