@@ -342,20 +342,28 @@ bool Terminal::running() const {
 
 const struct rusage& Terminal::usage() const { return state_->usage; }
 
+long Terminal::peak_memory_kib() const {
+  std::ifstream status("/proc/" + std::to_string(state_->pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
 int Terminal::rows() const { return state_->rows; }
 int Terminal::columns() const { return state_->columns; }
 
 Cell Terminal::cell(int row, int column) const {
   Cell out;
+  out.text.push_back(' ');
   VTermScreenCell c{};
   if (row < 0 || row >= rows() || column < 0 || column >= columns() ||
-      vterm_screen_get_cell(state_->screen, VTermPos{row, column}, &c) == 0) {
-    out.text = " ";
+      vterm_screen_get_cell(state_->screen, VTermPos{row, column}, &c) == 0)
     return out;
+  if (c.chars[0] != 0) {
+    out.text.clear();
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i)
+      out.text += utf8(c.chars[i]);
   }
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i)
-    out.text += utf8(c.chars[i]);
-  if (out.text.empty()) out.text = " ";
   out.fg = colour_number(c.fg, true);
   out.bg = colour_number(c.bg, false);
   out.bold = c.attrs.bold != 0;

@@ -124,8 +124,11 @@ class Terminal {
   // screen: the shell's screen).
   std::optional<int> wait_exit(milliseconds timeout = kDefaultTimeout);
   bool running() const;
-  // The program's resource use, once it has ended (peak RSS, CPU time, context switches).
+  // The program's resource use, once it has ended (CPU time, context switches). Its ru_maxrss
+  // counts the test's own pages from before the exec; see peak_memory_kib.
   const struct rusage& usage() const;
+  // The program's peak resident memory so far (VmHWM, KiB), while it runs; 0 once it has ended.
+  long peak_memory_kib() const;
 
   int rows() const;
   int columns() const;

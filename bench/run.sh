@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (optimised, in build-bench/) and prints the terminal console's figures
+# beside those of a bare ncurses program, both measured on the same pseudo-terminal.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORQ_PROGRAMS=ON >/dev/null
+cmake --build build-bench -j "$(nproc)" --target terminal_bench >/dev/null
+build-bench/bin/terminal_bench
