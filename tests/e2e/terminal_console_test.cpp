@@ -1,9 +1,11 @@
 // The terminal console end to end: Test Mode's screen as a student sees it in a real terminal
 // emulator (text, frames, colours, in colour and in monochrome, under two terminal types), Esc,
-// the notice of a terminal that is too small, no terminal at all, and a termination signal.
+// the notice of a terminal that is too small, no terminal at all, signals and a closed terminal.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -184,17 +186,48 @@ TEST(NoTerminal, EndsWithTheVideoErrorAndOneLineOnStandardError) {
       << run.out;
 }
 
-TEST(Signals, TerminationRestoresTheTerminalAndEndsWith143) {
+// The score file's fourth line: the mode status, 0 in a fresh file, 1 once Test Mode has saved
+// a test in progress.
+std::string mode_status_line(const e2e::ScratchFolder& course) {
+  std::ifstream in(course.path() / "se_orq.dat");
+  std::string line;
+  for (int i = 0; i < 4; ++i) std::getline(in, line);
+  return line;
+}
+
+TEST(Signals, EveryWayOutRestoresTheTerminal) {
+  struct Case {
+    int signal;
+    int status;
+    bool saves;  // a stop request lets the program save; a crash does not
+  };
+  const std::vector<Case> cases = {
+      {SIGTERM, 143, true},  {SIGINT, 130, true},   {SIGHUP, 129, true},
+      {SIGSEGV, 139, false}, {SIGABRT, 134, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    TestModeRun run(Launch{});
+    Terminal& t = *run.terminal;
+    ASSERT_TRUE(run.reach_first_question()) << t.screen_dump();
+    EXPECT_FALSE(t.in_shell_modes());
+    t.signal(c.signal);
+    EXPECT_EQ(t.wait_exit(), c.status);
+    EXPECT_TRUE(t.in_shell_modes());
+    EXPECT_TRUE(t.cursor_visible());
+    // Back on the shell's screen: the test screen has gone with the alternate screen.
+    EXPECT_EQ(t.row_text(0).find("ORQ ENGLISH"), std::string::npos) << t.screen_dump();
+    EXPECT_EQ(mode_status_line(run.course), c.saves ? "1" : "0");
+  }
+}
+
+TEST(Signals, AClosedTerminalEndsTheProgramAfterItHasSaved) {
   TestModeRun run(Launch{});
   Terminal& t = *run.terminal;
   ASSERT_TRUE(run.reach_first_question()) << t.screen_dump();
-  EXPECT_FALSE(t.in_shell_modes());
-  t.signal(SIGTERM);
-  EXPECT_EQ(t.wait_exit(), 143);
-  EXPECT_TRUE(t.in_shell_modes());
-  EXPECT_TRUE(t.cursor_visible());
-  // Back on the shell's screen: the test screen has gone with the alternate screen.
-  EXPECT_EQ(t.row_text(0).find("ORQ ENGLISH"), std::string::npos) << t.screen_dump();
+  t.hang_up();
+  EXPECT_EQ(t.wait_exit(std::chrono::milliseconds(2000)), 129);
+  EXPECT_EQ(mode_status_line(run.course), "1");
 }
 
 }  // namespace

@@ -73,6 +73,9 @@ std::vector<std::string> child_environment(const Launch& launch) {
 [[noreturn]] void exec_child(const std::string& folder, std::vector<char*>& argv,
                              std::vector<char*>& envp) {
   if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
+  // Tests of crash signals need no core files.
+  const struct rlimit no_core {};
+  ::setrlimit(RLIMIT_CORE, &no_core);
   ::execve(argv[0], argv.data(), envp.data());
   ::_exit(127);
 }
@@ -228,7 +231,7 @@ Terminal::~Terminal() {
 
 void Terminal::send(std::string_view bytes) {
   State& s = *state_;
-  while (!bytes.empty()) {
+  while (!bytes.empty() && s.master >= 0) {
     const ssize_t n = ::write(s.master, bytes.data(), bytes.size());
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
       pump(10);
@@ -243,11 +246,19 @@ void Terminal::signal(int signal) {
   if (state_->pid > 0 && !state_->status) ::kill(state_->pid, signal);
 }
 
+void Terminal::hang_up() {
+  State& s = *state_;
+  if (s.master >= 0) ::close(s.master);
+  s.master = -1;
+  s.output_closed = true;
+}
+
 void Terminal::resize(int rows, int columns) {
   State& s = *state_;
   s.rows = rows;
   s.columns = columns;
   vterm_set_size(s.vt, rows, columns);
+  if (s.master < 0) return;
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
@@ -397,7 +408,7 @@ int Terminal::cursor_column() const { return state_->cursor.col; }
 bool Terminal::in_shell_modes() const {
   // The master side reads the settings of the program's side.
   termios modes{};
-  if (::tcgetattr(state_->master, &modes) != 0) return false;
+  if (state_->master < 0 || ::tcgetattr(state_->master, &modes) != 0) return false;
   return (modes.c_lflag & ICANON) != 0 && (modes.c_lflag & ECHO) != 0;
 }
 

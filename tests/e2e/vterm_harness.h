@@ -8,7 +8,7 @@
 //   EXPECT_EQ(t.wait_exit(), 157);
 //
 // Waits poll the program's output until the condition holds or the timeout passes; no test needs
-// to sleep a fixed time. Rows and columns count from 0.
+// to sleep a fixed time. Rows and columns count from 0. Programs run without core dumps.
 #pragma once
 
 #include <sys/resource.h>
@@ -104,6 +104,9 @@ class Terminal {
   void send(std::string_view bytes);
   // Sends a signal to the program.
   void signal(int signal);
+  // Closes the terminal, as when its window is closed: the program gets SIGHUP, and reads and
+  // writes on the terminal fail. The screen keeps what it showed.
+  void hang_up();
   // Changes the terminal's size; the program gets SIGWINCH.
   void resize(int rows, int columns);
 
