@@ -422,6 +422,8 @@ bool TerminalConsole::State::wait(int timeout_ms, bool watch_keys) {
 // The next key that has arrived: -1 when none, 0 for one with no PC code.
 int TerminalConsole::State::next_key() {
   if (screen == nullptr) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return -1;
     unsigned char byte;
     const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
     if (n <= 0) {

@@ -1,5 +1,14 @@
 // The console of the real programs: presents the cell memory on the user's terminal and decodes
 // the terminal's keys into PC key codes.
+//
+// The screen is presented only while the program waits: in read_key, key_waiting, wait_seconds
+// and exit_program. A program that shows something and then only watches system_time() shows
+// nothing; it waits with wait_seconds (or key_waiting) instead.
+//
+// In graphics mode the picture memory is shown in place of the text screen, each cell an upper
+// half block over 4 x 4 pixels above and 4 x 4 below: colour 0 is background_colour(), colours 1
+// to 3 are light cyan, light magenta and white (the mode's default palette, bright). It needs a
+// terminal of 16 colours; graphics_begin answers false elsewhere.
 #pragma once
 
 #include <memory>
@@ -11,7 +20,11 @@ namespace platform {
 class TerminalConsole : public Console {
  public:
   // Opens the terminal and installs itself. Without a terminal (standard input or output not a
-  // tty) it says so on standard error and reports video mode kModeNone.
+  // tty, or a terminal type curses does not know) it says so on standard error, reports video
+  // mode kModeNone and sends console output to standard output. A terminal smaller than 80 x 25
+  // shows a notice until it has grown; Esc there gives up (video mode kModeNone as well).
+  // Hang-up, termination and interrupt signals become stop requests; crash signals put the
+  // terminal back and end the program as they would have.
   TerminalConsole();
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
