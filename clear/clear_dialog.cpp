@@ -88,10 +88,9 @@ Name take_name() {
       if (name.length == course::kNameChars) break;
       continue;
     }
-    // Backspace takes back the character before the cursor, and any key the name cannot hold takes
-    // back one more; the window has already blanked or echoed, so the field is redrawn to match.
+    // Backspace takes back the last character; a key the name cannot hold takes nothing back. The
+    // window has already blanked or echoed, so the field is redrawn to show what was taken.
     if (ch == 8 && name.length > 0) --name.length;
-    if (name.length > 0) --name.length;
     trim_field(name.length);
   }
   name.text[name.length] = '\0';

@@ -110,13 +110,15 @@ TEST(ClearName, WhatIsTypedIsWhatIsWritten) {
       // 22 characters end the entry without Enter.
       {"full", chars("abcdefghijklmnopqrstuv"), "abcdefghijklmnopqrstuv"},
       // A character the name cannot hold takes back the last one taken.
-      {"brace", chars("ab{c\r"), "ac"},
-      {"tilde", chars("ab~c\r"), "ac"},
-      {"above 127", join(chars("ab"), {0x00E9, key_for_char('c'), kKeyEnter}), "ac"},
-      {"function key", join(chars("abc"), {kKeyF1, key_for_char('d'), kKeyEnter}), "abd"},
-      {"tab", join(chars("abc"), {kKeyTab, key_for_char('d'), kKeyEnter}), "abd"},
-      // Backspace takes back two: its own and the one for a key the name cannot hold.
-      {"backspace", join(chars("abc"), {kKeyBackspace, key_for_char('d'), kKeyEnter}), "ad"},
+      {"brace", chars("ab{c\r"), "abc"},
+      {"tilde", chars("ab~c\r"), "abc"},
+      {"above 127", join(chars("ab"), {0x00E9, key_for_char('c'), kKeyEnter}), "abc"},
+      {"function key", join(chars("abc"), {kKeyF1, key_for_char('d'), kKeyEnter}), "abcd"},
+      {"tab", join(chars("abc"), {kKeyTab, key_for_char('d'), kKeyEnter}), "abcd"},
+      // Backspace takes back one character; refused keys take back none.
+      {"backspace", join(chars("abc"), {kKeyBackspace, key_for_char('d'), kKeyEnter}), "abd"},
+      {"two backspaces",
+       join(chars("abc"), {kKeyBackspace, kKeyBackspace, key_for_char('x'), kKeyEnter}), "ax"},
       {"backspace at start", join({kKeyBackspace}, chars("x\r")), "x"},
       {"backspace after one", join(chars("a"), {kKeyBackspace, key_for_char('x'), kKeyEnter}), "x"},
       {"refused at start", join({kKeyF5}, chars("{x\r")), "x"},
@@ -137,10 +139,10 @@ TEST(ClearName, TheFieldShowsExactlyTheCharactersTaken) {
     std::string field;
   };
   const std::vector<Case> cases = {
-      {{key_for_char('a'), key_for_char('b'), key_for_char('{')}, "a"},
-      {{key_for_char('a'), key_for_char('b'), key_for_char('c'), kKeyBackspace}, "a"},
-      {{key_for_char('a'), key_for_char('b'), kKeyF1}, "a"},
-      {{key_for_char('a'), key_for_char('b'), key_for_char('~'), key_for_char('c')}, "ac"},
+      {{key_for_char('a'), key_for_char('b'), key_for_char('{')}, "ab"},
+      {{key_for_char('a'), key_for_char('b'), key_for_char('c'), kKeyBackspace}, "ab"},
+      {{key_for_char('a'), key_for_char('b'), kKeyF1}, "ab"},
+      {{key_for_char('a'), key_for_char('b'), key_for_char('~'), key_for_char('c')}, "abc"},
   };
   for (const Case& k : cases) {
     ClearRun c;
