@@ -171,7 +171,11 @@ struct TerminalConsole::State {
   int cursor_visible = -1;
 
   std::array<wchar_t, 256> glyphs{};
-  std::array<bool, kPairsNeededForPicture> pair_ready{};
+  // With the terminal's own colours as pair 0, curses ends every update by going back to them
+  // with one short sequence instead of also setting grey on black: light grey on black then has
+  // a pair of its own after the picture pairs.
+  bool default_pair_zero = false;
+  std::array<bool, kPairsNeededForPicture + 1> pair_ready{};
   std::deque<std::uint16_t> keys;  // keys taken ahead by key tests
   std::string console_text;        // DOS console output, shown again after the program ends
 
@@ -263,6 +267,7 @@ void TerminalConsole::State::choose_colours() {
   if (COLORS >= 16 && COLOR_PAIRS >= 128) {
     depth = ColourDepth::kColour16;
     picture_possible = COLOR_PAIRS >= kPairsNeededForPicture;
+    default_pair_zero = COLOR_PAIRS > kPairsNeededForPicture && ::use_default_colors() == OK;
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     depth = ColourDepth::kColour8;
   }
@@ -298,7 +303,9 @@ bool TerminalConsole::State::terminal_gone() {
 }
 
 int TerminalConsole::State::colour_pair(int pair, int fg, int bg) {
-  // Pair 0 is the terminal's own first pair, light grey on black.
+  // Pair 0 is the terminal's own first pair, light grey on black unless the terminal's own
+  // colours took its place.
+  if (pair == 0 && default_pair_zero) pair = kPairsNeededForPicture;
   if (pair != 0 && !pair_ready[pair]) {
     ::init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
     pair_ready[pair] = true;
