@@ -4,9 +4,11 @@
 
 #include <array>
 
+#include "course/results.h"
+
 namespace clear {
 
-inline constexpr int RESULT_EXIT = -99;
+using course::RESULT_EXIT;
 inline constexpr const char* kTitle = " ORQ ENGLISH - [Clear Score File] ";
 
 // The No/Yes prompt on row 21 of window 0: 0 for No, 1 for Yes.

@@ -4,11 +4,12 @@
 
 #include <array>
 
+#include "course/results.h"
 #include "course/tables.h"
 
 namespace intro {
 
-inline constexpr int RESULT_EXIT = -99;
+using course::RESULT_EXIT;
 inline constexpr const char* kHelpFile = "intro.hlp";
 inline constexpr const char* kTitle = " ORQ ENGLISH - [Introduction] ";
 inline constexpr int kMaxPages = 9;  // sections 0..8

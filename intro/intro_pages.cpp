@@ -2,11 +2,11 @@
 // screen, and the keys that turn the pages.
 #include <cstdio>
 #include <memory>
-#include <new>
 
 #include "course/help_viewer.h"
 #include "intro/intro.h"
 #include "platform/platform.h"
+#include "winlib/buffer.h"
 #include "winlib/window.h"
 
 namespace intro {
@@ -14,14 +14,6 @@ namespace intro {
 namespace {
 
 constexpr int kPageWindow = 4;
-
-std::unique_ptr<course::MenuHelpText> take_buffer() {
-  try {
-    return std::make_unique<course::MenuHelpText>();
-  } catch (const std::bad_alloc&) {
-    winlib::fatal_error(winlib::ERR_NO_MEMORY, "MAIN");
-  }
-}
 
 void show_page(const course::MenuHelpText& text, const Pages& pages, int page) {
   course::write_section(course::help_lines(text), pages.section[page]);
@@ -47,7 +39,7 @@ void intro_main() {
   using namespace winlib;
   reset_library();
   start_screen();
-  const std::unique_ptr<course::MenuHelpText> text = take_buffer();
+  const std::unique_ptr<course::MenuHelpText> text = winlib::take_buffer<course::MenuHelpText>();
   course::load_help(*text, kHelpFile);
   const Pages pages = find_pages(*text);
 

@@ -5,12 +5,13 @@
 #include <array>
 #include <string>
 
+#include "course/results.h"
 #include "course/score_file.h"
 #include "course/tables.h"
 
 namespace menu {
 
-inline constexpr int RESULT_EXIT = -99;
+using course::RESULT_EXIT;
 inline constexpr int RESULT_TITLE_EXIT = -88;
 inline constexpr int kChildFailed = 99;
 

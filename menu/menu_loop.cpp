@@ -2,12 +2,12 @@
 // it opens, let the student choose, and run the chosen program as a child until it ends.
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "course/help_viewer.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
+#include "winlib/buffer.h"
 #include "winlib/window.h"
 
 namespace menu {
@@ -57,14 +57,6 @@ void show_help(const course::MenuHelpText& help) {
   const std::string line = std::string(std::strerror(error)) + "\n";
   for (int i = 0; i < 25; ++i) platform::console_write(line);
   platform::exit_program(kChildFailed);
-}
-
-std::unique_ptr<course::MenuHelpText> take_help_buffer() {
-  try {
-    return std::make_unique<course::MenuHelpText>();
-  } catch (const std::bad_alloc&) {
-    winlib::fatal_error(winlib::ERR_NO_MEMORY, "MAIN");
-  }
 }
 
 }  // namespace
@@ -154,7 +146,7 @@ void orq_menu_main() {
   set_cursor_shape(0, 0);
   const bool logo = probe_logo_mode();
   start_screen();
-  const std::unique_ptr<course::MenuHelpText> help = take_help_buffer();
+  const std::unique_ptr<course::MenuHelpText> help = winlib::take_buffer<course::MenuHelpText>();
   course::load_help(*help, course::kMenuHelpFile);
   make_window(kHelpWindow, "", 3, 7, 23, 73, 1);
   if (logo) show_logo();

@@ -1,10 +1,10 @@
 // Test Mode start-up: colour text mode, the screen check, the three large buffers, the five
 // windows and the fixed texts of the test screen.
-#include <new>
 #include <string>
 
 #include "platform/platform.h"
 #include "testmode/test_mode.h"
+#include "winlib/buffer.h"
 #include "winlib/window.h"
 
 namespace testmode {
@@ -15,19 +15,6 @@ int loaded_passage = -1;
 std::unique_ptr<course::QuestionBank> question_bank;
 std::unique_ptr<course::HelpText> help_text;
 std::unique_ptr<course::PassageText> passage_text;
-
-namespace {
-
-template <typename Table>
-std::unique_ptr<Table> take_buffer() {
-  try {
-    return std::make_unique<Table>();
-  } catch (const std::bad_alloc&) {
-    winlib::fatal_error(winlib::ERR_NO_MEMORY, "MAIN");
-  }
-}
-
-}  // namespace
 
 void start_up() {
   using namespace winlib;
@@ -43,9 +30,9 @@ void start_up() {
   scroll_bottom = 8;
   scroll_right = 74;
 
-  question_bank = take_buffer<course::QuestionBank>();
-  help_text = take_buffer<course::HelpText>();
-  passage_text = take_buffer<course::PassageText>();
+  question_bank = winlib::take_buffer<course::QuestionBank>();
+  help_text = winlib::take_buffer<course::HelpText>();
+  passage_text = winlib::take_buffer<course::PassageText>();
 
   clear_screen();
   set_cursor(0, 0);

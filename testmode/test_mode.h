@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "course/results.h"
 #include "course/score_file.h"
 #include "course/tables.h"
 
@@ -31,9 +32,8 @@ extern std::int32_t last_reading;
 extern int time_expired;
 extern course::ScoreRecord score;
 
-inline constexpr int RESULT_EXIT = -99;
-inline constexpr int RESULT_NEXT = -98;
-inline constexpr int RESULT_PREVIOUS = -97;
+using course::RESULT_EXIT;
+using course::RESULT_PREVIOUS;
 
 // Status box kinds: 0 the counts, then the notices.
 enum StatusKind : int {
