@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/e2e/course_fixture.h"
@@ -16,11 +15,6 @@ using std::chrono::milliseconds;
 
 // The logo stays five to six seconds before the title screen.
 constexpr milliseconds kPastLogo{12000};
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Section 0 of the menu's help is line 2.
 const std::string kMenuHelp = "  2" + std::string(24, ' ') + "  2\nMenu help\n";
@@ -65,8 +59,7 @@ TEST(MenuRoad, NewNameThenAFewTestAnswersAndBackToTheMenu) {
   ASSERT_TRUE(t.wait_for_text_at(2, 10, "No options in progress")) << t.screen_dump();
   t.settle();
   EXPECT_EQ(trimmed(t.text(4, 10, 30)), "Robin Marsh");
-  EXPECT_EQ(read_file(folder.path() / "se_orq.dat"),
-            "Robin Marsh\n2700\n2700\n0\n99\n" + std::string(75, '0'));
+  EXPECT_EQ(folder.read("se_orq.dat"), "Robin Marsh\n2700\n2700\n0\n99\n" + std::string(75, '0'));
 
   // B: Test Mode, its introduction, three answers, Esc.
   t.send("b");
@@ -85,7 +78,7 @@ TEST(MenuRoad, NewNameThenAFewTestAnswersAndBackToTheMenu) {
   EXPECT_EQ(trimmed(t.text(4, 10, 30)), "Robin Marsh");
   EXPECT_EQ(t.text(8, 24, 3), "[ ]");   // B open
   EXPECT_EQ(t.text(10, 24, 3), "** ");  // C closed
-  const std::string scores = read_file(folder.path() / "se_orq.dat");
+  const std::string scores = folder.read("se_orq.dat");
   EXPECT_EQ(scores.substr(0, 12), "Robin Marsh\n");
   EXPECT_EQ(scores.substr(scores.size() - 75, 3), "231") << scores;
 

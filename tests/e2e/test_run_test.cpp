@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/e2e/course_fixture.h"
@@ -12,16 +10,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The seconds left that the score file holds (its line 2).
-int saved_time_left(const fs::path& score) {
-  const std::string text = read_file(score);
+int saved_time_left(const e2e::ScratchFolder& folder) {
+  const std::string text = folder.read("se_orq.dat");
   const auto start = text.find('\n') + 1;
   return std::stoi(text.substr(start, 4));
 }
@@ -59,8 +50,8 @@ TEST(TestRunE2e, AStudentAnswersGoesBackAndLeavesWithEsc) {
   t.send(e2e::keys::kEsc);
   EXPECT_EQ(t.wait_exit(), 157);
 
-  const std::string saved = read_file(folder.path() / "se_orq.dat");
-  const int left = saved_time_left(folder.path() / "se_orq.dat");
+  const std::string saved = folder.read("se_orq.dat");
+  const int left = saved_time_left(folder);
   EXPECT_GE(left, 2690);
   EXPECT_LE(left, 2700);
   char head[64];
@@ -71,21 +62,20 @@ TEST(TestRunE2e, AStudentAnswersGoesBackAndLeavesWithEsc) {
 TEST(TestRunE2e, AHangUpSavesTheAnswersAndTheTimeLeft) {
   e2e::ScratchFolder folder;
   e2e::write_small_course(folder);
-  const fs::path score = folder.path() / "se_orq.dat";
   e2e::Terminal t({.program = e2e::program("orq_e"), .folder = folder.path().string()});
   start_test(t);
   t.send("c");
   ASSERT_TRUE(t.wait_for_text_at(10, 3, "QUESTION:  2")) << t.screen_dump();
-  const int at_answer = saved_time_left(score);  // saved the moment the answer was given
+  const int at_answer = saved_time_left(folder);  // saved the moment the answer was given
   // Let the clock run on two seconds, then close the terminal.
   const int shown = shown_seconds(t);
   ASSERT_TRUE(t.wait_until([&] { return shown_seconds(t) <= shown - 2; }, std::chrono::seconds(5)))
       << t.screen_dump();
   t.signal(SIGHUP);
   EXPECT_EQ(t.wait_exit(), 128 + SIGHUP);
-  const std::string saved = read_file(score);
+  const std::string saved = folder.read("se_orq.dat");
   EXPECT_EQ(saved.substr(saved.size() - 75), "3" + std::string(74, '0'));
-  EXPECT_LT(saved_time_left(score), at_answer) << saved;
+  EXPECT_LT(saved_time_left(folder), at_answer) << saved;
   EXPECT_NE(saved.find("\n1\n99\n"), std::string::npos) << saved;
 }
 

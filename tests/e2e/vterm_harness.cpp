@@ -486,4 +486,9 @@ void ScratchFolder::write(const std::string& name, std::string_view bytes) const
   if (!out) ADD_FAILURE() << "cannot write " << (path_ / name);
 }
 
+std::string ScratchFolder::read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace e2e

@@ -179,6 +179,8 @@ class ScratchFolder {
   ScratchFolder& operator=(const ScratchFolder&) = delete;
   const std::filesystem::path& path() const { return path_; }
   void write(const std::string& name, std::string_view bytes) const;
+  // The bytes of a file in the folder; empty when there is none.
+  std::string read(const std::string& name) const;
 
  private:
   std::filesystem::path path_;

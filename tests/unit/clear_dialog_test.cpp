@@ -24,10 +24,7 @@ std::string cleared(const std::string& name) {
   return name + "\n2700\n2700\n0\n99\n" + std::string(75, '0');
 }
 
-std::string trimmed(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
+using test_support::trimmed;
 
 struct ClearRun {
   ScratchFolder folder;

@@ -9,17 +9,14 @@
 #include "intro/intro.h"
 #include "platform/keys.h"
 #include "support.h"
+#include "tests/fixtures/small_course.h"
 
 namespace {
 
 using namespace platform;
 using test_support::ScratchFolder;
 
-std::string field3(int v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%3d", v);
-  return buf;
-}
+using small_course::field3;
 
 // Sections 0, 1 and 3 of two lines each; section 2 is empty (0 0) and section 4 ends before it
 // starts, so neither is a page.
@@ -36,10 +33,7 @@ std::string intro_help() {
          "never shown\n";
 }
 
-std::string trimmed(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
+using test_support::trimmed;
 
 struct IntroRun {
   ScratchFolder folder;

@@ -12,17 +12,14 @@
 #include "menu/menu.h"
 #include "platform/keys.h"
 #include "support.h"
+#include "tests/fixtures/small_course.h"
 
 namespace {
 
 using namespace platform;  // key codes, HeadlessConsole
 using test_support::ScratchFolder;
 
-std::string field3(int v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%3d", v);
-  return buf;
-}
+using small_course::field3;
 
 std::string score_text(const std::string& name, int status) {
   char head[64];
@@ -37,10 +34,7 @@ std::string menu_help() {
   return index + "MENU HELP LINE ONE\nMENU HELP LINE TWO\nMENU HELP LINE THREE\nnot in section 0\n";
 }
 
-std::string trimmed(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
+using test_support::trimmed;
 
 struct MenuRun {
   ScratchFolder folder;

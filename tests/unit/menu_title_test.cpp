@@ -16,10 +16,7 @@ namespace {
 using namespace platform;
 using test_support::ScratchFolder;
 
-std::string trimmed(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
+using test_support::trimmed;
 
 // Section 0 is line 2.
 std::string menu_help() { return "  2" + std::string(24, ' ') + "  2\nhelp\n"; }

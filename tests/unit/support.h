@@ -45,6 +45,12 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// The text without its trailing blanks.
+inline std::string trimmed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
 // A headless console with the window library reset and the screen started, as a program's start-up
 // leaves it.
 struct Screen {

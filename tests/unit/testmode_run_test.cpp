@@ -21,10 +21,7 @@ using test_support::ScratchFolder;
 
 std::string zeros(int n) { return std::string(n, '0'); }
 
-std::string trimmed(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
+using test_support::trimmed;
 
 struct TestRun {
   ScratchFolder folder;
