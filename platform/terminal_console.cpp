@@ -178,6 +178,7 @@ struct TerminalConsole::State {
   std::array<bool, kPairsNeededForPicture + 1> pair_ready{};
   std::deque<std::uint16_t> keys;  // keys taken ahead by key tests
   std::string console_text;        // DOS console output, shown again after the program ends
+  PrinterDevice* printer = nullptr;
 
   Pipe wake;
   std::vector<std::pair<int, struct sigaction>> old_actions;
@@ -593,9 +594,23 @@ void TerminalConsole::exit_program(int code) {
   std::exit(code);
 }
 
-int TerminalConsole::printer_status() { return kPrinterNotBusy; }
+void TerminalConsole::set_printer(PrinterDevice* printer) { state_->printer = printer; }
 
-bool TerminalConsole::printer_write(std::string_view) { return false; }
+// Asking a print service can take a moment: what the program has drawn (its printing notice) is
+// shown first.
+int TerminalConsole::printer_status() {
+  State& s = *state_;
+  if (s.printer == nullptr) return kPrinterNotBusy;
+  s.present();
+  return s.printer->status();
+}
+
+PrintOutcome TerminalConsole::print_job(std::string_view title, std::string_view bytes) {
+  State& s = *state_;
+  if (s.printer == nullptr) return PrintOutcome{false, "no printer"};
+  s.present();
+  return s.printer->print(title, bytes);
+}
 
 ChildResult TerminalConsole::run_child(const std::string& path) {
   State& s = *state_;
