@@ -107,15 +107,9 @@ void passage_key_label(PassageLabel program) {
   std::snprintf(label, sizeof label, "%s %c%c%c %c%c%c%s", prefix, '<', 24, '>', '<', 25, '>',
                 ", Full <Home>");
   switch (program) {
-    case PassageLabel::kTestMode:
-      winlib::screen_puts(23, 34, label, 7);
-      break;
-    case PassageLabel::kExplanation:
-      winlib::screen_puts(24, 32, label, 7);
-      break;
-    case PassageLabel::kTutorial:
-      winlib::screen_puts(24, 41, label, 7);
-      break;
+    case PassageLabel::kTestMode: winlib::screen_puts(23, 34, label, 7); break;
+    case PassageLabel::kExplanation: winlib::screen_puts(24, 32, label, 7); break;
+    case PassageLabel::kTutorial: winlib::screen_puts(24, 41, label, 7); break;
   }
 }
 
