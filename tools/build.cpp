@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "course/course_files.h"
-#include "course/score_file.h"
+#include "course/course_format.h"
+#include "course/score_record.h"
 #include "tools/course_tool.h"
 #include "tools/rules.h"
 
@@ -91,10 +91,9 @@ struct Builder {
   }
 
   static std::optional<int> number_argument(const std::string& arg) {
-    if (arg.empty() || arg.size() > 4 ||
-        !std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return std::nullopt;
-    return std::stoi(arg);
+    const std::optional<long long> n = parse_number(arg);
+    if (!n || *n < 0 || *n > 9999) return std::nullopt;
+    return static_cast<int>(*n);
   }
 
   std::optional<Passage> parse_passage(const std::filesystem::path& path, int p) {
@@ -327,13 +326,19 @@ struct Builder {
               (i == 0 ? std::string(1, kLetters[letters][c]) + ". " : std::string("   ")) +
               q.choices[c][i]);
       }
-      char header[64];
-      std::snprintf(header, sizeof header, "%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d",
-                    static_cast<int>(text.size()), static_cast<int>(q.explains[0].size()),
-                    static_cast<int>(q.explains[1].size()), static_cast<int>(q.explains[2].size()),
-                    static_cast<int>(q.explains[3].size()), static_cast<int>(q.hint.size()), number,
-                    q.best, row[0], row[1], row[2], row[3], p, letters, q.topic);
-      std::string record = std::string(header) + "\n";
+      course::QuestionHeader header;
+      header.text_lines = static_cast<int>(text.size());
+      for (int c = 0; c < 4; ++c) {
+        header.choice_expl_lines[c] = static_cast<int>(q.explains[c].size());
+        header.choice_row[c] = row[c];
+      }
+      header.hint_lines = static_cast<int>(q.hint.size());
+      header.question_number = number;
+      header.best_answer = q.best;
+      header.passage_number = p;
+      header.letter_set = letters;
+      header.topic_code = q.topic;
+      std::string record = course::format_header(header) + "\n";
       int length = 1;
       auto put = [&](const Block& b) {
         for (const std::string& t : b) record += t + "\n";
@@ -346,15 +351,11 @@ struct Builder {
       lengths.push_back(length);
     }
     // Field k gives record k's length; a 0 after the last record ends a short bank.
-    std::string length_line;
-    char field[8];
-    std::snprintf(field, sizeof field, "%3d", static_cast<int>(records.size()));
-    length_line += field;
+    std::array<int, 15> lengths_field{};
     const int count = static_cast<int>(records.size());
-    for (int k = 1; k <= 14; ++k) {
-      std::snprintf(field, sizeof field, "%3d", k < count ? lengths[k - 1] : 0);
-      length_line += field;
-    }
+    lengths_field[0] = count;
+    for (int k = 1; k <= 14; ++k) lengths_field[k] = k < count ? lengths[k - 1] : 0;
+    const std::string length_line = course::format_fields(lengths_field);
     std::string text = length_line + "\nskipped\n";
     for (const std::string& r : records) text += r;
     out[course::bank_file_names[p]] = text;
@@ -410,16 +411,12 @@ struct Builder {
       body.push_back(t);
     }
     close_section();
-    std::string index;
-    char field[8];
+    std::array<int, 18> index_fields{};
     for (int n = 0; n < 9; ++n) {
-      std::snprintf(field, sizeof field, "%3d", seen[n] ? first[n] : 0);
-      index += field;
+      index_fields[n] = seen[n] ? first[n] : 0;
+      index_fields[9 + n] = seen[n] ? last[n] : 0;
     }
-    for (int n = 0; n < 9; ++n) {
-      std::snprintf(field, sizeof field, "%3d", seen[n] ? last[n] : 0);
-      index += field;
-    }
+    const std::string index = course::format_fields(index_fields);
     std::string text = index + "\n";
     for (const std::string& t : body) text += t + "\n";
     out[rule.name] = text;

@@ -214,6 +214,9 @@ TEST_F(Course, CheckFindsEachFault) {
   auto line = [](int n, std::string with) {
     return [=](std::string s) { return replace_line(s, n, with); };
   };
+  auto both_times = [](std::string t) {
+    return [=](std::string s) { return replace_line(replace_line(s, 2, t), 3, t); };
+  };
   const std::vector<Fault> faults = {
       {"missing file", "orqv03.p1", [](std::string) { return std::string("\x01"); }, 0, "missing"},
       {"bank line too long", "orqv01.dat", line(5, "A. " + std::string(71, 'x')), 5, "holds 73"},
@@ -234,6 +237,10 @@ TEST_F(Course, CheckFindsEachFault) {
       {"explanation window height", "orqv01.dat",
        [](std::string s) { return set_field(set_field(s, 3, 3, 11), 3, 9, 10); }, 3,
        "Explanation Mode's window shows 21"},
+      {"explanation with a skipped choice too tall", "orqv01.dat", field(3, 9, 20), 3,
+       "a skipped choice take 23 rows"},
+      {"a choice block of 0 lines", "orqv01.dat", field(3, 6, 0), 3,
+       "choice_expl_lines of choice 2 is 0"},
       {"explanation too wide", "orqv01.dat", line(9, std::string(44, 'w')), 9, "44 columns wide"},
       {"explanation line end lost", "orqv01.dat", line(9, std::string(43, 'w')), 9,
        "line end is lost"},
@@ -241,6 +248,8 @@ TEST_F(Course, CheckFindsEachFault) {
       {"control character", "orqv04.p1", line(3, std::string("a\x02z")), 3,
        "control character 0x02"},
       {"passage count past the kept lines", "orqv01.p1", line(1, "79 Title"), 1,
+       "only 79 are kept"},
+      {"passage count of 20 digits", "orqv01.p1", line(1, "99999999999999999999 Title"), 1,
        "only 79 are kept"},
       {"passage count against the lines", "orqv01.p1", line(1, "25 Title"), 1, "the file has 20"},
       {"passage line too long", "orqv02.p1", line(2, std::string(71, 'p')), 2, "holds 70"},
@@ -264,6 +273,11 @@ TEST_F(Course, CheckFindsEachFault) {
        "exactly 16384"},
       {"score status", "se_orq.dat", line(4, "3"), 4, "mode_status is \"3\""},
       {"score time lines", "se_orq.dat", line(3, "2699"), 3, "line 3 differs"},
+      {"score time above the clock", "se_orq.dat", both_times("6000"), 2,
+       "programs read it as 5999"},
+      {"score time of 20 digits", "se_orq.dat", both_times("99999999999999999999"), 3,
+       "programs read it as 5999"},
+      {"score time below 0", "se_orq.dat", both_times("-001"), 2, "below 0"},
       {"score answers", "se_orq.dat", [](std::string s) { return s.substr(0, s.size() - 1); }, 6,
        "74 answer codes"},
       {"score name", "se_orq.dat", [](std::string s) { return std::string(23, 'n') + s; }, 1,
