@@ -1,10 +1,5 @@
-// Reading the item table: the heading line and then one entry per character.
+// The item table's format: the heading line and then one entry per character.
 #include "course/item_table.h"
-
-#include <string>
-
-#include "course/text_file.h"
-#include "winlib/window.h"
 
 namespace course {
 
@@ -32,22 +27,6 @@ ItemTableRead parse_item_table(std::string_view text) {
     }
   }
   return read;
-}
-
-void read_item_table(ItemTable& table) {
-  TextFile file(kItemFileName);
-  if (!file.is_open()) winlib::fatal_error(winlib::ERR_OPEN, "READ_SCORES");
-  // The heading and 150 entries are all that is ever stored; the rest of the file is not read.
-  std::string text;
-  while (text.size() < kItemHeadingBuffer - 1 + kItemEntries) {
-    const int c = file.get();
-    if (c == TextFile::kError) winlib::fatal_error(winlib::ERR_IO, "READ_SCORES");
-    if (c == TextFile::kEnd) break;
-    text += static_cast<char>(c);
-  }
-  const ItemTableRead read = parse_item_table(text);
-  if (!read.heading) winlib::fatal_error(winlib::ERR_IO, "READ_SCORES");
-  table = read.table;
 }
 
 }  // namespace course

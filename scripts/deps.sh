@@ -5,7 +5,7 @@
 # them say they are skipped.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
-          libcups2-dev)
+          clang-format libcups2-dev)
 test_packages=(cups-daemon cups-client)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 missing=()
