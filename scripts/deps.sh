@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build and the tests need are on the machine: installs the
 # missing ones when run as root (as CI is), otherwise names them and fails. The test-only
-# packages (a print server for the printing test) are named but not required: the tests that need
-# them say they are skipped.
+# packages (a print server for the printing test, a browser for the class report's page) are
+# named but not required: the tests that need them say they are skipped.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
           clang-format libcups2-dev)
-test_packages=(cups-daemon cups-client)
+test_packages=(cups-daemon cups-client chromium)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 missing=()
 missing_for_tests=()

@@ -142,7 +142,10 @@ std::string right_for(int first, int last, char other = '0') {
 
 std::string joined(const std::vector<std::string>& fields) {
   std::string s;
-  for (std::size_t i = 0; i < fields.size(); ++i) s += (i ? "," : "") + fields[i];
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) s += ',';
+    s += fields[i];
+  }
   return s;
 }
 

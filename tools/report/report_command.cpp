@@ -80,15 +80,17 @@ int run_report(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   std::error_code ec;
   fs::create_directories(out_dir, ec);
-  const std::pair<const char*, std::string> files[] = {
-      {"students.csv", students_csv(report)},
-      {"topics.csv", topics_csv(report)},
-      {"items.csv", items_csv(report)},
-      {"class_report.html", report_html(report)},
+  // One file at a time, so that only one of them is held in memory.
+  using Maker = std::string (*)(const ClassReport&);
+  const std::pair<const char*, Maker> files[] = {
+      {"students.csv", students_csv},
+      {"topics.csv", topics_csv},
+      {"items.csv", items_csv},
+      {"class_report.html", report_html},
   };
-  for (const auto& [name, bytes] : files) {
+  for (const auto& [name, make] : files) {
     const std::string path = (fs::path(out_dir) / name).string();
-    if (platform::replace_file(path.c_str(), bytes) != platform::StoreResult::kStored) {
+    if (platform::replace_file(path.c_str(), make(report)) != platform::StoreResult::kStored) {
       out << path << ": cannot be written\n";
       return 1;
     }

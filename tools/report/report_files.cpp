@@ -37,7 +37,10 @@ std::string discrimination_text(const std::optional<double>& d) {
 std::string flags_text(const ItemFigures& f) {
   std::string flags;
   if (f.below_chance) flags = "below chance";
-  if (f.negative) flags += std::string(flags.empty() ? "" : "; ") + "negative discrimination";
+  if (f.negative) {
+    if (!flags.empty()) flags += "; ";
+    flags += "negative discrimination";
+  }
   return flags;
 }
 
@@ -91,7 +94,10 @@ std::string topic_name(int topic) {
 // A CSV record from its fields, ended by CR LF.
 std::string csv_record(const std::vector<std::string>& fields) {
   std::string line;
-  for (std::size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + csv_field(fields[i]);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += ',';
+    line += csv_field(fields[i]);
+  }
   return line + "\r\n";
 }
 
