@@ -85,6 +85,16 @@ void open_search_notice() {
   put(kSearchWindow, 15, 29, "S E A R C H I N G", 12);
 }
 
+// The screen from before the search comes back, with the passage window showing the passage now
+// loaded: a student never sees a question under the text of another passage.
+void close_search_notice(const course::PassageText& passage) {
+  if (!notice_open) return;
+  winlib::window_close(kSearchWindow, 0);
+  notice_open = false;
+  if (passage_under_notice) course::show_passage_window(passage);
+  passage_under_notice = false;
+}
+
 void show_choices(const Shown& q) {
   if (q.best >= 1 && q.best <= 4) {
     put(course::kQuestionWindow, q.header.choice_row[q.best - 1], 0,
@@ -139,36 +149,22 @@ int explain_keys(Shown& q, const course::HelpText& help, const course::PassageTe
     }
     if (platform::char_of(key) != 0) continue;
     switch (key) {
-      case platform::kKeyF3:
-        search_direction = RESULT_PREVIOUS;
-        return RESULT_PREVIOUS;
-      case platform::kKeyF5:
-        return kToggleExplanation;
-      case platform::kKeyF6:
-        return kToggleChoices;
+      case platform::kKeyF3: search_direction = RESULT_PREVIOUS; return RESULT_PREVIOUS;
+      case platform::kKeyF5: return kToggleExplanation;
+      case platform::kKeyF6: return kToggleChoices;
       case platform::kKeyUp:
       case platform::kKeyDown:
         // The passage must not move under an explanation that covers it, even when it cannot
         // move.
         if (q.explanation_top < kBelowPassageWindow) close_explanation(q);
         break;
-      default:
-        break;
+      default: break;
     }
     course::serve_help_and_passage_key(key, help, passage);
   }
 }
 
 }  // namespace
-
-void close_search_notice(const course::PassageText& passage) {
-  if (!notice_open) return;
-  winlib::window_close(kSearchWindow, 0);
-  notice_open = false;
-  // A student never sees a question under the text of another passage.
-  if (passage_under_notice) course::show_passage_window(passage);
-  passage_under_notice = false;
-}
 
 void reset_search_notice() { notice_open = passage_under_notice = false; }
 
@@ -177,8 +173,7 @@ int explain_question(const course::QuestionBank& bank, int s, const course::Help
   Shown q;
   q.header = course::read_header(bank, s);
   const course::QuestionHeader& h = q.header;
-  if (course::follow_passage(h.passage_number, passage) && notice_open)
-    passage_under_notice = true;
+  if (course::follow_passage(h.passage_number, passage) && notice_open) passage_under_notice = true;
   q.letter_offset = h.letter_set == 1 ? 4 : 0;
   if (review_filter != ALL) open_search_notice();
 

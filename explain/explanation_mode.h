@@ -56,9 +56,7 @@ int show_boundary(Boundary kind);
 // navigation result.
 int explain_question(const course::QuestionBank& bank, int s, const course::HelpText& help,
                      course::PassageText& passage);
-// Takes down the "S E A R C H I N G" notice if it is up, so that the screen from before the search
-// comes back, with the passage window showing the passage now loaded.
-void close_search_notice(const course::PassageText& passage);
+// Back to no search notice, for in-process runs.
 void reset_search_notice();
 
 // Back to the values at program start, for in-process runs.

@@ -90,7 +90,8 @@ void run_pass() {
   record_line = course::question_start[0];
 
   for (bool going = true; going;) {
-    const int result = explain_question(*buffers.bank, record_line, *buffers.help, *buffers.passage);
+    const int result =
+        explain_question(*buffers.bank, record_line, *buffers.help, *buffers.passage);
     if (result == RESULT_EXIT) {
       going = false;
     } else if (result == RESULT_NO_INCORRECT || result == RESULT_NO_CORRECT) {
@@ -102,9 +103,6 @@ void run_pass() {
       going = step_forward();
     }
   }
-  // A pass that ends inside a search takes the notice down, so that the next pass starts from the
-  // screen of the last question shown.
-  close_search_notice(*buffers.passage);
 }
 
 }  // namespace
