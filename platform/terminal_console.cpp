@@ -557,7 +557,10 @@ std::int32_t TerminalConsole::system_time() {
 void TerminalConsole::wait_seconds(int seconds) {
   State& s = *state_;
   s.present();
-  const long long deadline = monotonic_ms() + seconds * 1000LL;
+  if (seconds <= 0) return;
+  // Ends as the clock's second turns, so that a wait until a given second of system_time() ends
+  // on that second rather than up to a second after it.
+  const long long deadline = monotonic_ms() + ms_to_next_second() + (seconds - 1) * 1000LL;
   for (;;) {
     const long long left = deadline - monotonic_ms();
     if (left <= 0 || stop_requested() != 0) return;
@@ -649,6 +652,13 @@ ChildResult TerminalConsole::run_child(const std::string& path) {
     s.update_size(true);  // the child may have left anything on the terminal: redraw it all
   }
   return result;
+}
+
+void TerminalConsole::drop_typed_keys() {
+  State& s = *state_;
+  s.keys.clear();
+  if (s.screen != nullptr && !s.gone) ::flushinp();  // curses' own queue and the terminal's
+  else ::tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 std::string TerminalConsole::program_folder() {

@@ -41,6 +41,7 @@ class TerminalConsole : public Console {
   int printer_status() override;
   bool printer_write(std::string_view bytes) override;
   ChildResult run_child(const std::string& path) override;
+  void drop_typed_keys() override;
   std::string program_folder() override;
   bool graphics_begin() override;
   void graphics_end() override;
