@@ -24,7 +24,8 @@ const std::array<const char*, 7> topic_names = {
     " ORGANIZATION       ",
     " STYLE              ",
 };
-const std::array<const char*, 9> choice_labels = {"", "A ", "B ", "C ", "D ", "F ", "G ", "H ", "J "};
+const std::array<const char*, 9> choice_labels = {"",   "A ", "B ", "C ", "D ",
+                                                  "F ", "G ", "H ", "J "};
 
 std::array<int, 15> question_start{};
 std::array<char, 75> length_line{};

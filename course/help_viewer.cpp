@@ -3,6 +3,7 @@
 
 #include "course/course_files.h"
 #include "course/text_file.h"
+#include "platform/keys.h"
 #include "winlib/window.h"
 
 namespace course {
@@ -45,12 +46,16 @@ void write_section(HelpLines help, int section) {
   }
 }
 
-void show_help(const HelpText& help, int section) {
-  winlib::window_open(kHelpWindow, winlib::FRAME_REVERSE);
-  write_section(help_lines(help), section);
-  while ((winlib::window_getche(0) & 0xFF) != ' ') {
+void show_help_section(HelpLines help, int section, int frame_style) {
+  winlib::window_open(kHelpWindow, frame_style);
+  write_section(help, section);
+  while (!platform::is_char_key(winlib::window_getche(0), platform::kKeySpace)) {
   }
   winlib::window_close(kHelpWindow, 0);
+}
+
+void show_help(const HelpText& help, int section) {
+  show_help_section(help_lines(help), section, winlib::FRAME_REVERSE);
 }
 
 }  // namespace course

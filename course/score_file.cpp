@@ -17,7 +17,9 @@ namespace {
 // Nothing past the 85th answer matters, so a larger file is not read further.
 constexpr int kReadLimit = 4096;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // One "%d": skips white space, then an optional sign and digits. Without digits the target is
@@ -54,12 +56,15 @@ void parse_scores(std::string_view text, ScoreRecord& record, ScoreReader reader
   record.student_name[kept] = '\n';
 
   std::int16_t scratch = 0;
-  const bool test_or_tutorial = reader == ScoreReader::kTestMode || reader == ScoreReader::kTutorial;
-  std::int16_t* line2 = test_or_tutorial || reader == ScoreReader::kAnalysis ? &record.time_left : &scratch;
+  const bool test_or_tutorial =
+      reader == ScoreReader::kTestMode || reader == ScoreReader::kTutorial;
+  std::int16_t* line2 =
+      test_or_tutorial || reader == ScoreReader::kAnalysis ? &record.time_left : &scratch;
   std::int16_t* line3 = test_or_tutorial                   ? &record.time_left
                         : reader == ScoreReader::kAnalysis ? &record.time_left_again
                                                            : &scratch;
-  std::int16_t* line4 = test_or_tutorial || reader == ScoreReader::kMenu ? &record.mode_status : &scratch;
+  std::int16_t* line4 =
+      test_or_tutorial || reader == ScoreReader::kMenu ? &record.mode_status : &scratch;
   std::int16_t* line5 = test_or_tutorial ? &record.reserved_code : &scratch;
   read_number(text, pos, line2);
   read_number(text, pos, line3);
@@ -98,8 +103,7 @@ int status_for(const ScoreRecord& record, ScoreWriter writer, bool time_expired)
       return last_done || time_expired ? STATUS_TEST_COMPLETED : STATUS_TEST_IN_PROGRESS;
     case ScoreWriter::kTutorial:
       return last_done ? STATUS_TUTORIAL_COMPLETED : STATUS_TUTORIAL_IN_PROGRESS;
-    case ScoreWriter::kClear:
-      break;
+    case ScoreWriter::kClear: break;
   }
   return STATUS_NONE;
 }
@@ -107,8 +111,8 @@ int status_for(const ScoreRecord& record, ScoreWriter writer, bool time_expired)
 std::string format_scores(const ScoreRecord& record, ScoreWriter writer) {
   std::string out(record.student_name.data(), strnlen(record.student_name.data(), kNameBytes));
   char numbers[64];
-  std::snprintf(numbers, sizeof numbers, "%04d\n%04d\n%d\n%02d\n", record.time_left, record.time_left,
-                record.mode_status, record.reserved_code);
+  std::snprintf(numbers, sizeof numbers, "%04d\n%04d\n%d\n%02d\n", record.time_left,
+                record.time_left, record.mode_status, record.reserved_code);
   out += numbers;
   const int count = writer == ScoreWriter::kTutorial ? kTutorialAnswers : kAnswers;
   for (int k = 0; k < count; ++k) {
@@ -122,12 +126,10 @@ std::string format_scores(const ScoreRecord& record, ScoreWriter writer) {
 void write_scores(ScoreRecord& record, ScoreWriter writer, bool time_expired) {
   record.mode_status = static_cast<std::int16_t>(status_for(record, writer, time_expired));
   switch (platform::replace_file(kScoreFileName, format_scores(record, writer))) {
-    case platform::StoreResult::kStored:
-      return;
+    case platform::StoreResult::kStored: return;
     case platform::StoreResult::kCannotCreate:
       winlib::fatal_error(winlib::ERR_OPEN, "WRITE_SCORES");
-    case platform::StoreResult::kWriteFailed:
-      break;
+    case platform::StoreResult::kWriteFailed: break;
   }
   winlib::fatal_error(winlib::ERR_IO, "WRITE_SCORES");
 }

@@ -74,19 +74,20 @@ struct Checker {
       const int n = static_cast<int>(i) + 1;
       if (static_cast<int>(lines[i].size()) > max_chars)
         add(file, n,
-            "line is " + str(static_cast<int>(lines[i].size())) + " characters; a " + slot + " holds " +
-                str(max_chars) + ", and a longer line is split, shifting every later line");
+            "line is " + str(static_cast<int>(lines[i].size())) + " characters; a " + slot +
+                " holds " + str(max_chars) +
+                ", and a longer line is split, shifting every later line");
       if (std::string why = character_problem(lines[i]); !why.empty()) add(file, n, why);
     }
   }
 
-  void check_block(const std::string& file, const std::vector<std::string>& lines, int first, int count,
-                   bool last_may_fill) {
+  void check_block(const std::string& file, const std::vector<std::string>& lines, int first,
+                   int count, bool last_may_fill) {
     for (int i = 0; i < count; ++i) {
       const int n = first + i;
       if (n < 1 || n > static_cast<int>(lines.size())) continue;
-      std::string why =
-          width_problem(lines[n - 1], kBlockColumns, i == count - 1 && last_may_fill, "explanation window");
+      std::string why = width_problem(lines[n - 1], kBlockColumns, i == count - 1 && last_may_fill,
+                                      "explanation window");
       if (!why.empty()) add(file, n, why);
     }
   }
@@ -127,16 +128,19 @@ struct Checker {
       if (s == 0) {
         if (!ended && p != 5)
           add(file, 1,
-              "the length line ends the bank before record " + str(k) + "; only passage 5 may end early");
+              "the length line ends the bank before record " + str(k) +
+                  "; only passage 5 may end early");
         ended = true;
         continue;
       }
       if (ended) {
-        add(file, 1, "the length line gives record " + str(k) + " a start after the bank has ended");
+        add(file, 1,
+            "the length line gives record " + str(k) + " a start after the bank has ended");
         break;
       }
       if (s > count) {
-        add(file, 1, "record " + str(k) + " would start on line " + str(s) + ", past the end of the file");
+        add(file, 1,
+            "record " + str(k) + " would start on line " + str(s) + ", past the end of the file");
         banks_read = false;
         break;
       }
@@ -167,7 +171,8 @@ struct Checker {
                   "; Tutorial Mode's explanation window shows 1 to " + str(kTutorialBlockLines));
       if (hint < 1 || hint > kTutorialBlockLines)
         add(file, s,
-            "hint_lines is " + str(hint) + "; the hint window shows 1 to " + str(kTutorialBlockLines));
+            "hint_lines is " + str(hint) + "; the hint window shows 1 to " +
+                str(kTutorialBlockLines));
       if (number != expected_number)
         add(file, s,
             "question_number is " + str(number) + "; record " + str(k) + " of passage " + str(p) +
@@ -180,11 +185,13 @@ struct Checker {
               "choice_row of choice " + str(c + 1) + " is " + str(row[c]) +
                   ", not a line of the question text");
         else if (c > 0 && row[c] <= row[c - 1])
-          add(file, s, "choice_row of choice " + str(c + 1) + " is not below choice " + str(c) + "'s");
+          add(file, s,
+              "choice_row of choice " + str(c + 1) + " is not below choice " + str(c) + "'s");
       }
       if (passage != p)
         add(file, s, "passage_number is " + str(passage) + " in the bank of passage " + str(p));
-      if (letters != 0 && letters != 1) add(file, s, "letter_set is " + str(letters) + "; it is 0 or 1");
+      if (letters != 0 && letters != 1)
+        add(file, s, "letter_set is " + str(letters) + "; it is 0 or 1");
       if (topic_code < 1 || topic_code > 6)
         add(file, s, "topic_code is " + str(topic_code) + "; it is 1 to 6");
       if (best_answer >= 1 && best_answer <= 4) {
@@ -214,11 +221,12 @@ struct Checker {
       const int given = k <= 14 ? field(lines[0], 3 * k) : 0;
       if (given != 0 && given != length)
         add(file, 1,
-            "the length line gives record " + str(k) + " " + str(given) + " lines; its header counts " +
-                str(length));
+            "the length line gives record " + str(k) + " " + str(given) +
+                " lines; its header counts " + str(length));
       const int end = s + length - 1;
       if (end > count) {
-        add(file, s, "record " + str(k) + " runs to line " + str(end) + ", past the end of the file");
+        add(file, s,
+            "record " + str(k) + " runs to line " + str(end) + ", past the end of the file");
         banks_read = false;
         break;
       }
@@ -257,11 +265,13 @@ struct Checker {
     if (n < 1) add(file, 1, "the passage's line count is 0");
     if (n + 1 > kPassageKeptLines)
       add(file, 1,
-          "the passage counts " + str(static_cast<int>(n)) + " lines after line 1; with it they make " +
-              str(static_cast<int>(n) + 1) + " and only " + str(kPassageKeptLines) + " are kept");
+          "the passage counts " + str(static_cast<int>(n)) +
+              " lines after line 1; with it they make " + str(static_cast<int>(n) + 1) +
+              " and only " + str(kPassageKeptLines) + " are kept");
     else if (n > available)
       add(file, 1,
-          "line 1 counts " + str(static_cast<int>(n)) + " lines after it; the file has " + str(available));
+          "line 1 counts " + str(static_cast<int>(n)) + " lines after it; the file has " +
+              str(available));
     else if (n < available)
       add(file, static_cast<int>(n) + 2,
           "lines after the " + str(static_cast<int>(n)) + " that line 1 counts");
@@ -300,12 +310,14 @@ struct Checker {
         continue;
       }
       if (last > loaded) {
-        add(file, 1, which + " ends on line " + str(last) + ", but " + str(loaded) + " lines are loaded");
+        add(file, 1,
+            which + " ends on line " + str(last) + ", but " + str(loaded) + " lines are loaded");
         continue;
       }
       if (last - first + 1 > rule.rows)
         add(file, first,
-            which + " has " + str(last - first + 1) + " lines; the " + window + " shows " + str(rule.rows));
+            which + " has " + str(last - first + 1) + " lines; the " + window + " shows " +
+                str(rule.rows));
       for (int n = first; n <= last; ++n) {
         std::string why = width_problem(lines[n - 1], rule.columns, n == last, window.c_str());
         if (!why.empty()) add(file, n, why);
@@ -348,12 +360,12 @@ struct Checker {
       const int item_topic = entries[74 + q] - '0';
       if (key != best[q])
         add(file, 2,
-            "entry " + str(q) + " is " + str(key) + "; the best answer of question " + str(q) + " is " +
-                str(best[q]));
+            "entry " + str(q) + " is " + str(key) + "; the best answer of question " + str(q) +
+                " is " + str(best[q]));
       if (item_topic != topic[q])
         add(file, 2,
-            "entry " + str(75 + q) + " is " + str(item_topic) + "; the topic of question " + str(q) + " is " +
-                str(topic[q]));
+            "entry " + str(75 + q) + " is " + str(item_topic) + "; the topic of question " +
+                str(q) + " is " + str(topic[q]));
     }
   }
 
@@ -372,7 +384,8 @@ struct Checker {
     const std::vector<std::string> lines = text_lines(*bytes);
     const std::string text = text_mode(*bytes);
     if (lines.size() < 6 || text.back() == '\n') {
-      add(file, 0, "a score file is a name line, four number lines and the answer digits with no line end");
+      add(file, 0,
+          "a score file is a name line, four number lines and the answer digits with no line end");
       return;
     }
     if (lines.size() > 6) add(file, 7, "lines after the answers");
@@ -398,7 +411,8 @@ struct Checker {
     const std::string& answers = lines[5];
     if (answers.size() != 75 && answers.size() != 85)
       add(file, 6,
-          "holds " + str(static_cast<int>(answers.size())) + " answer codes; 75 (85 from Tutorial Mode)");
+          "holds " + str(static_cast<int>(answers.size())) +
+              " answer codes; 75 (85 from Tutorial Mode)");
     for (std::size_t k = 0; k < answers.size(); ++k) {
       const char c = answers[k];
       if ((c < '0' || c > '4') && c != '9') {

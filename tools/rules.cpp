@@ -8,8 +8,9 @@
 namespace course_tool {
 
 const std::vector<HelpFileRule> help_file_rules = {
-    {"menu1.hlp", 74, 19, 65, false},  {"orq_e.hlp", 49, 20, 72, false},  {"orq_ex.hlp", 49, 20, 72, false},
-    {"orq_et.hlp", 49, 20, 72, false}, {"orq_es.hlp", 49, 21, 75, false}, {"intro.hlp", 74, 19, 65, true},
+    {"menu1.hlp", 74, 19, 65, false},  {"orq_e.hlp", 49, 20, 72, false},
+    {"orq_ex.hlp", 49, 20, 72, false}, {"orq_et.hlp", 49, 20, 72, false},
+    {"orq_es.hlp", 49, 21, 75, false}, {"intro.hlp", 74, 19, 65, true},
 };
 
 std::string text_mode(std::string_view bytes) {

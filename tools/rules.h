@@ -9,10 +9,12 @@
 
 namespace course_tool {
 
-inline constexpr int kBankLineChars = 73;     // a question bank slot holds 73 characters and its line end
+inline constexpr int kBankLineChars =
+    73;  // a question bank slot holds 73 characters and its line end
 inline constexpr int kPassageLineChars = 70;  // a passage slot holds 70
 inline constexpr int kHelpLineChars = 73;
-inline constexpr int kBankFileLines = 397;  // the loader keeps 398; a longer bank is outside the format
+inline constexpr int kBankFileLines =
+    397;  // the loader keeps 398; a longer bank is outside the format
 inline constexpr int kPassageKeptLines = 79;
 inline constexpr int kTextLines = 11;     // rows of the question text window
 inline constexpr int kBlockColumns = 43;  // explanation and hint windows

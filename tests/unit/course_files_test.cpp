@@ -37,7 +37,8 @@ TEST(ReadField, ReadsThreeColumnsFromItsColumn) {
       {" x1", 0, 0},      {"  9", 10, 0},     {"", 0, 0},     {" \t4", 0, 4},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(course::read_field(c.line, c.column), c.value) << '"' << c.line << "\" at " << c.column;
+    EXPECT_EQ(course::read_field(c.line, c.column), c.value)
+        << '"' << c.line << "\" at " << c.column;
 }
 
 TEST_F(CourseFiles, BuildsQuestionStartFromTheLengthLine) {
@@ -149,7 +150,8 @@ TEST_F(CourseFiles, ReadsThePassageLinesAndItsCount) {
   EXPECT_STREQ(passage.line[47].data(), "");
 
   // 100 lines: 1 .. 79 are kept. A 75-character line is split after 71.
-  folder.write("orqv02.p1", "  99 x\n" + std::string(75, 'y') + "\n" + course_test::numbered_lines(100));
+  folder.write("orqv02.p1",
+               "  99 x\n" + std::string(75, 'y') + "\n" + course_test::numbered_lines(100));
   course::read_passage(passage, "orqv02.p1");
   EXPECT_EQ(course::passage_line_count(passage), 99);
   EXPECT_STREQ(passage.line[2].data(), std::string(71, 'y').c_str());
@@ -160,8 +162,8 @@ TEST_F(CourseFiles, ReadsThePassageLinesAndItsCount) {
     const char* line1;
     int n;
   };
-  for (const Count& c :
-       std::vector<Count>{{"  7 The Title\n", 7}, {"Title\n", 0}, {"\n", 0}, {"99999999999\n", 99999}}) {
+  for (const Count& c : std::vector<Count>{
+           {"  7 The Title\n", 7}, {"Title\n", 0}, {"\n", 0}, {"99999999999\n", 99999}}) {
     std::strcpy(passage.line[1].data(), c.line1);
     EXPECT_EQ(course::passage_line_count(passage), c.n) << c.line1;
   }
@@ -174,7 +176,8 @@ TEST_F(CourseFiles, StopsWithTheLoadersErrors) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {[&] { course::read_question_bank(bank, "orqv03.dat"); }, "ERROR : can't open file READ_FILE"},
+      {[&] { course::read_question_bank(bank, "orqv03.dat"); },
+       "ERROR : can't open file READ_FILE"},
       {[&] { course::read_question_bank(bank, "folder.dat"); }, "ERROR : I/O error READ_FILE"},
       {[&] { course::read_passage(passage, "orqv03.p1"); }, "ERROR : can't open file PAR_FILE"},
       {[&] { course::read_passage(passage, "folder.dat"); }, "ERROR : I/O error PAR_FILE"},
