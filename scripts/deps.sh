@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build and the tests need are on the machine: installs the
-# missing ones when run as root (as CI is), otherwise names them and fails.
+# Makes sure the Debian packages a build needs are on the machine: installs the missing ones when
+# run as root (as CI is), otherwise names them and fails.
+#   scripts/deps.sh play   what ./run.sh needs: build and play the course
+#   scripts/deps.sh        what ./test.sh needs: the above and the test and packaging tools
 set -euo pipefail
-packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
-          clang-format)
+play=(cmake g++ make libncurses-dev libcups2-dev)
+test=(pkg-config libgtest-dev libgmock-dev libvterm-dev clang-format dpkg-dev man-db)
+case "${1:-test}" in
+  play) packages=("${play[@]}") ;;
+  test) packages=("${play[@]}" "${test[@]}") ;;
+  *) echo "usage: scripts/deps.sh [play|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
