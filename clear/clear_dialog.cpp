@@ -5,6 +5,7 @@
 
 #include "clear/clear_score.h"
 #include "course/score_file.h"
+#include "course/score_lock.h"
 #include "platform/platform.h"
 #include "winlib/window.h"
 
@@ -101,6 +102,8 @@ void oe_set_main() {
   using namespace winlib;
   reset_library();
   start_screen();
+  // Held until the program ends: a record cleared under a running test would come back.
+  course::take_score_lock();
   for (;;) {
     clear_screen();
     set_cursor(0, 0);

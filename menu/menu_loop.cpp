@@ -72,7 +72,11 @@ std::string child_path(const char* program) {
   if (name.size() > suffix.size() &&
       name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
     name.resize(name.size() - suffix.size());
-  return platform::program_folder() + name;
+  const std::string folder = platform::program_folder();
+  if (folder.empty())
+    winlib::fatal_error(winlib::ERR_OPEN, "PROGRAM_FOLDER",
+                        "The folder of the course programs (the folder of orq_menu) cannot be found.");
+  return folder + name;
 }
 
 void read_menu_scores(course::ScoreRecord& record) {

@@ -75,7 +75,8 @@ class Console {
 
   // Runs the program at this path with no arguments in the current folder and waits for it.
   virtual ChildResult run_child(const std::string& path) = 0;
-  // The folder of the running program's own executable, ending in '/'.
+  // The folder of the running program's own executable, ending in '/'; empty when it cannot be
+  // found.
   virtual std::string program_folder() = 0;
 
   // The logo's graphics mode: false when this display cannot show it.

@@ -21,13 +21,17 @@ const std::array<const char*, 9> error_table = {
 
 void (*printer_wait)() = [] {};
 
-void fatal_error(int number, const char* routine) {
+void fatal_error(int number, const char* routine, const char* detail) {
   clear_screen();
   const char* text =
       (number >= 0 && number < static_cast<int>(error_table.size())) ? error_table[number] : "";
   char line[160];
   std::snprintf(line, sizeof line, "ERROR : %s %s\n", text, routine != nullptr ? routine : "");
   for (int i = 0; i < 23; ++i) platform::console_write(line);
+  if (detail != nullptr) {
+    platform::console_write(detail);
+    platform::console_write("\n");
+  }
   platform::exit_program(99);
 }
 
