@@ -36,10 +36,8 @@ void take_score_lock() {
     case platform::LockResult::kHeld:
     case platform::LockResult::kNoLock:  // nothing to keep apart; the save reports its own errors
       return;
-    case platform::LockResult::kBusy:
-      show_in_use_notice();
-    case platform::LockResult::kRefused:
-      break;
+    case platform::LockResult::kBusy: show_in_use_notice();
+    case platform::LockResult::kRefused: break;
   }
   winlib::fatal_error(winlib::ERR_OPEN, "WRITE_SCORES");
 }

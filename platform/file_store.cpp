@@ -20,7 +20,8 @@ namespace {
 
 int real_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-const FileCalls kRealCalls = {real_open, ::write, ::fsync, ::close, ::rename, ::fchmod, ::fchown, ::ftruncate};
+const FileCalls kRealCalls = {real_open, ::write,  ::fsync,  ::close,
+                              ::rename,  ::fchmod, ::fchown, ::ftruncate};
 
 // Closes through the call table unless the owner has closed it and checked the result itself.
 class Descriptor {
@@ -85,7 +86,8 @@ std::string unique_suffix() {
     static std::uint64_t serial = 0;
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
+    std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^
+                      (static_cast<std::uint64_t>(::getpid()) << 32) ^
                       (++serial * 0x9E3779B97F4A7C15ULL);
     for (unsigned char& c : noise) {
       c = static_cast<unsigned char>(x);
@@ -116,7 +118,8 @@ mode_t new_file_mode() {
 enum class TempResult { kRenamed, kNoRoom, kCannotCreate, kWriteFailed };
 
 // Everything up to and including the rename; the file itself is untouched whatever fails before.
-TempResult write_through_temporary(const std::string& target, const struct stat* old, std::string_view bytes) {
+TempResult write_through_temporary(const std::string& target, const struct stat* old,
+                                   std::string_view bytes) {
   const std::string stem = target + ".";
   std::string temporary;
   Descriptor fd;
@@ -124,13 +127,16 @@ TempResult write_through_temporary(const std::string& target, const struct stat*
     temporary = stem + unique_suffix() + ".tmp";
     // O_EXCL with O_NOFOLLOW: nothing that already has this name (a link, a folder, someone
     // else's file) is opened or written through.
-    fd.reset(file_calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    fd.reset(file_calls.open(temporary.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid() && errno != EEXIST) break;
   }
-  if (!fd.valid()) return no_room_for_new_file(errno) ? TempResult::kNoRoom : TempResult::kCannotCreate;
+  if (!fd.valid())
+    return no_room_for_new_file(errno) ? TempResult::kNoRoom : TempResult::kCannotCreate;
 
   TempResult failed = TempResult::kWriteFailed;
-  const bool permissions = old != nullptr ? carry_over(fd.get(), *old) : file_calls.fchmod(fd.get(), new_file_mode()) == 0;
+  const bool permissions = old != nullptr ? carry_over(fd.get(), *old)
+                                          : file_calls.fchmod(fd.get(), new_file_mode()) == 0;
   if (permissions) {
     if (write_all(fd.get(), bytes) && fsync_retrying(fd.get()) == 0) {
       if (fd.close() == 0) {
@@ -151,7 +157,8 @@ TempResult write_through_temporary(const std::string& target, const struct stat*
 // record is far smaller than a block, so it goes into the block the file already has.
 StoreResult rewrite_in_place(Descriptor& fd, std::string_view bytes) {
   if (!write_all(fd.get(), bytes)) return StoreResult::kWriteFailed;
-  if (file_calls.ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) return StoreResult::kWriteFailed;
+  if (file_calls.ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0)
+    return StoreResult::kWriteFailed;
   if (fsync_retrying(fd.get()) != 0) return StoreResult::kWriteFailed;
   if (fd.close() != 0) return StoreResult::kWriteFailed;
   return StoreResult::kStored;
@@ -166,13 +173,15 @@ void reset_file_calls() { file_calls = kRealCalls; }
 std::string link_target(const std::string& name) {
   std::string path = name;
   for (int hops = 0; hops < 40; ++hops) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     std::string link(4096, '\0');
     const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return path;
     link.resize(static_cast<std::size_t>(n));
-    path = link.front() == '/' || path.find('/') == std::string::npos ? link : folder_of(path) + "/" + link;
+    path = link.front() == '/' || path.find('/') == std::string::npos
+               ? link
+               : folder_of(path) + "/" + link;
   }
   return {};
 }
@@ -183,25 +192,24 @@ StoreResult replace_file(const char* name, std::string_view bytes) {
 
   // The old file, if any, opened for writing without changing it: this asks the system whether the
   // caller may write it, and it is the way in for the in-place rewrite.
-  Descriptor existing(file_calls.open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0));
-  struct stat old{};
+  Descriptor existing(file_calls.open(
+      target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0));
+  struct stat old {};
   if (existing.valid()) {
-    if (::fstat(existing.get(), &old) != 0 || !S_ISREG(old.st_mode)) return StoreResult::kCannotCreate;
+    if (::fstat(existing.get(), &old) != 0 || !S_ISREG(old.st_mode))
+      return StoreResult::kCannotCreate;
     ::fcntl(existing.get(), F_SETFL, 0);
   } else if (errno != ENOENT) {
     return StoreResult::kCannotCreate;
   }
 
   switch (write_through_temporary(target, existing.valid() ? &old : nullptr, bytes)) {
-    case TempResult::kRenamed:
-      break;
+    case TempResult::kRenamed: break;
     case TempResult::kNoRoom:
       if (!existing.valid()) return StoreResult::kCannotCreate;
       return rewrite_in_place(existing, bytes);
-    case TempResult::kCannotCreate:
-      return StoreResult::kCannotCreate;
-    case TempResult::kWriteFailed:
-      return StoreResult::kWriteFailed;
+    case TempResult::kCannotCreate: return StoreResult::kCannotCreate;
+    case TempResult::kWriteFailed: return StoreResult::kWriteFailed;
   }
   // The new record is in place: the save has succeeded. Flushing the folder makes the rename
   // durable against a power loss; where that cannot be done the record is still there.
@@ -213,7 +221,7 @@ StoreResult replace_file(const char* name, std::string_view bytes) {
 int open_regular_for_reading(const char* name) {
   const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     errno = EINVAL;
@@ -230,7 +238,7 @@ int lock_fd = -1;
 int open_lock_file(const char* path, int flags, mode_t mode) {
   const int fd = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) return -1;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     errno = EINVAL;
@@ -256,7 +264,7 @@ LockResult lock_beside(const char* name) {
   int fd = open_existing(lock_name);
   if (fd < 0 && errno == ENOENT) {
     // Whoever may write the score file may write its lock file.
-    struct stat score{};
+    struct stat score {};
     const mode_t mode = ::stat(target.c_str(), &score) == 0 ? (score.st_mode & 0666) | 0444 : 0644;
     fd = open_lock_file(lock_name.c_str(), O_RDWR | O_CREAT | O_EXCL, mode);
     if (fd >= 0) {
@@ -268,7 +276,11 @@ LockResult lock_beside(const char* name) {
       if (fd < 0 && errno == ENOENT) return LockResult::kNoLock;
     }
   }
-  if (fd < 0) return errno == EINVAL || errno == ELOOP ? LockResult::kRefused : LockResult::kNoLock;
+  if (fd < 0) {
+    struct stat st {};
+    const bool something_else = ::lstat(lock_name.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    return something_else ? LockResult::kRefused : LockResult::kNoLock;
+  }
 
   int r;
   do r = ::flock(fd, LOCK_EX | LOCK_NB);
