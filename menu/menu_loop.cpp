@@ -74,8 +74,9 @@ std::string child_path(const char* program) {
     name.resize(name.size() - suffix.size());
   const std::string folder = platform::program_folder();
   if (folder.empty())
-    winlib::fatal_error(winlib::ERR_OPEN, "PROGRAM_FOLDER",
-                        "The folder of the course programs (the folder of orq_menu) cannot be found.");
+    winlib::fatal_error(
+        winlib::ERR_OPEN, "PROGRAM_FOLDER",
+        "The folder of the course programs (the folder of orq_menu) cannot be found.");
   return folder + name;
 }
 

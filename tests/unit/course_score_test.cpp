@@ -3,10 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -169,15 +168,18 @@ TEST_F(ScoreFile, StopsWithTheReadAndWriteErrors) {
 
   // Nothing but a regular file is read or replaced, and nothing blocks in the open.
   using course_test::Planted;
-  for (const Planted what : {Planted::kFolder, Planted::kFifo, Planted::kDevice, Planted::kUnreadable}) {
+  for (const Planted what :
+       {Planted::kFolder, Planted::kFifo, Planted::kDevice, Planted::kUnreadable}) {
     course_test::plant(folder.path() / "se_orq.dat", what);
-    EXPECT_EQ(fatal_message(screen.console, read),
-              what == Planted::kUnreadable ? "ERROR : I/O error READ_SCORES" : "ERROR : can't open file READ_SCORES")
+    EXPECT_EQ(fatal_message(screen.console, read), what == Planted::kUnreadable
+                                                       ? "ERROR : I/O error READ_SCORES"
+                                                       : "ERROR : can't open file READ_SCORES")
         << course_test::planted_name(what);
     if (what == Planted::kUnreadable) continue;  // a link out of the folder: its target is written
     EXPECT_EQ(fatal_message(screen.console, write), "ERROR : can't open file WRITE_SCORES")
         << course_test::planted_name(what);
-    EXPECT_FALSE(std::filesystem::is_regular_file(folder.path() / "se_orq.dat")) << course_test::planted_name(what);
+    EXPECT_FALSE(std::filesystem::is_regular_file(folder.path() / "se_orq.dat"))
+        << course_test::planted_name(what);
   }
 }
 
@@ -198,7 +200,9 @@ bool fails_now(const char* call) {
 }
 void install_faulty_calls() {
   platform::file_calls.open = [](const char* path, int flags, mode_t mode) {
-    const char* call = (flags & O_CREAT) != 0 ? "open temporary" : (flags & O_DIRECTORY) != 0 ? "open folder" : "open file";
+    const char* call = (flags & O_CREAT) != 0       ? "open temporary"
+                       : (flags & O_DIRECTORY) != 0 ? "open folder"
+                                                    : "open file";
     return fails_now(call) ? -1 : ::open(path, flags, mode);
   };
   platform::file_calls.write = [](int fd, const void* data, size_t size) -> ssize_t {
@@ -219,14 +223,21 @@ void install_faulty_calls() {
     renamed = r == 0;
     return r;
   };
-  platform::file_calls.fchmod = [](int fd, mode_t mode) { return fails_now("fchmod") ? -1 : ::fchmod(fd, mode); };
-  platform::file_calls.fchown = [](int fd, uid_t u, gid_t g) { return fails_now("fchown") ? -1 : ::fchown(fd, u, g); };
-  platform::file_calls.ftruncate = [](int fd, off_t n) { return fails_now("ftruncate") ? -1 : ::ftruncate(fd, n); };
+  platform::file_calls.fchmod = [](int fd, mode_t mode) {
+    return fails_now("fchmod") ? -1 : ::fchmod(fd, mode);
+  };
+  platform::file_calls.fchown = [](int fd, uid_t u, gid_t g) {
+    return fails_now("fchown") ? -1 : ::fchown(fd, u, g);
+  };
+  platform::file_calls.ftruncate = [](int fd, off_t n) {
+    return fails_now("ftruncate") ? -1 : ::ftruncate(fd, n);
+  };
 }
 
 std::vector<std::string> folder_entries(const std::filesystem::path& path) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(path))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -256,7 +267,8 @@ TEST_F(ScoreFile, AFailureAtAnyCallLeavesTheOldFileOrTheNewOne) {
           course::write_scores(r, ScoreWriter::kTutorial);
           platform::exit_program(0);
         });
-        const std::string what = "errno " + std::to_string(error) + ", call " + std::to_string(n) + ": " + failed_call;
+        const std::string what =
+            "errno " + std::to_string(error) + ", call " + std::to_string(n) + ": " + failed_call;
         reached_the_end = n > calls_made;
         EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"se_orq.dat"}) << what;
         const std::string on_disk = folder.read("se_orq.dat");
@@ -272,9 +284,11 @@ TEST_F(ScoreFile, AFailureAtAnyCallLeavesTheOldFileOrTheNewOne) {
         EXPECT_EQ(code, 99) << what;
         EXPECT_FALSE(renamed) << what << ": once renamed, the save has succeeded";
         EXPECT_EQ(on_disk, kCleared) << what;
-        const bool cannot_open = failed_call == "open file" || (error == EIO && failed_call == "open temporary");
-        EXPECT_EQ(test_support::trimmed(screen.console.row_text(12)),
-                  cannot_open ? "ERROR : can't open file WRITE_SCORES" : "ERROR : I/O error WRITE_SCORES")
+        const bool cannot_open =
+            failed_call == "open file" || (error == EIO && failed_call == "open temporary");
+        EXPECT_EQ(
+            test_support::trimmed(screen.console.row_text(12)),
+            cannot_open ? "ERROR : can't open file WRITE_SCORES" : "ERROR : I/O error WRITE_SCORES")
             << what;
       }
     }
