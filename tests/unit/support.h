@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_store.h"
 #include "platform/cp437.h"
+#include "platform/file_store.h"
 #include "platform/headless_console.h"
 #include "winlib/window.h"
 
