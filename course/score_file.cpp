@@ -121,6 +121,10 @@ std::string format_scores(const ScoreRecord& record, ScoreWriter writer) {
 
 void write_scores(ScoreRecord& record, ScoreWriter writer, bool time_expired) {
   record.mode_status = static_cast<std::int16_t>(status_for(record, writer, time_expired));
+  store_scores(record, writer);
+}
+
+void store_scores(const ScoreRecord& record, ScoreWriter writer) {
   switch (platform::replace_file(kScoreFileName, format_scores(record, writer))) {
     case platform::StoreResult::kStored:
       return;
