@@ -9,9 +9,7 @@ cmake --build "$src/build" -j "$(nproc)" >/dev/null
 
 student=${ORQ_STUDENT_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/orq_english}
 mkdir -p "$student"
-# The sample course once the build has made it, else the start-up fixture.
 course="$src/build/sample_course"
-[ -d "$course" ] || course="$src/tests/fixtures/startup"
 # Course files are read-only content: refresh them. The score file is the student's: keep it.
 for f in "$course"/*; do
   [ -e "$f" ] || continue

@@ -5,7 +5,9 @@
 
 #include "clear/clear_score.h"
 #include "course/score_file.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
+#include "winlib/choice.h"
 #include "winlib/window.h"
 
 namespace clear {
@@ -51,38 +53,26 @@ void trim_field(int length) {
 
 int ask_clear() {
   using namespace winlib;
-  int sel = 0;
-  window_xy(0, kPromptRow, kMarkColumn[0]);
-  window_puts(0, "X", 3);
-  for (;;) {
-    const std::uint16_t k = window_getche(0);
-    window_xy(0, kPromptRow, kMarkColumn[sel]);
-    window_puts(0, " ", 7);
-    const int ch = k & 0xFF;
-    if (ch != 0) {
-      const int lower = ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch;
-      const int p = char_index("ny", lower);
-      if (p != 0) return p - 1;
-      if (ch == 13) return sel;
-      if (ch == ' ') ++sel;
-    } else if ((k >> 8) == 75) {
-      --sel;
-    } else if ((k >> 8) == 77) {
-      ++sel;
-    }
-    if (sel == 2) sel = 0;
-    if (sel == -1) sel = 1;
-    window_xy(0, kPromptRow, kMarkColumn[sel]);
-    window_puts(0, "X", 3);
-  }
+  const ChoiceRow no_yes = {"ny", 2, platform::kKeyLeft, platform::kKeyRight};
+  const ChoiceCalls calls = {
+      .mark =
+          [](int sel, bool shown) {
+            window_xy(0, kPromptRow, kMarkColumn[sel]);
+            window_puts(0, shown ? "X" : " ", shown ? 3 : 7);
+          },
+      .read_key = [] { return static_cast<int>(window_getche(0)); },
+      .other_key = [](std::uint16_t) -> std::optional<int> { return std::nullopt; },
+  };
+  return choose(no_yes, 0, calls);
 }
 
 Name take_name() {
   Name name;
   for (;;) {
-    const int ch = winlib::window_getchx(kNameWindow) & 0xFF;
-    if (ch == 13) break;
-    if (ch == 27) platform::exit_program(RESULT_EXIT);
+    const std::uint16_t key = winlib::window_getchx(kNameWindow);
+    const int ch = platform::char_of(key);
+    if (platform::is_char_key(key, platform::kKeyEnter)) break;
+    if (platform::is_char_key(key, platform::kKeyEsc)) platform::exit_program(RESULT_EXIT);
     if (ch >= 32 && ch <= 122) {
       name.text[name.length++] = static_cast<char>(ch);
       if (name.length == course::kNameChars) break;
@@ -90,7 +80,7 @@ Name take_name() {
     }
     // Backspace takes back the last character; a key the name cannot hold takes nothing back. The
     // window has already blanked or echoed, so the field is redrawn to show what was taken.
-    if (ch == 8 && name.length > 0) --name.length;
+    if (platform::is_char_key(key, platform::kKeyBackspace) && name.length > 0) --name.length;
     trim_field(name.length);
   }
   name.text[name.length] = '\0';

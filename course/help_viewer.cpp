@@ -1,8 +1,8 @@
 // Loading a help file, finding a section through the help_index and showing it until Space.
 #include "course/help_viewer.h"
 
-#include "course/course_files.h"
 #include "course/text_file.h"
+#include "platform/keys.h"
 #include "winlib/window.h"
 
 namespace course {
@@ -32,7 +32,7 @@ HelpSection find_section(HelpLines help, int section) {
   if (help.size() < 2 || section < 0 || section > 8) return {};
   std::array<char, 75> index = help[1];
   index.back() = '\0';
-  return {read_field(index.data(), 3 * section), read_field(index.data(), 27 + 3 * section)};
+  return help_section(index.data(), section);
 }
 
 void write_section(HelpLines help, int section) {
@@ -45,12 +45,16 @@ void write_section(HelpLines help, int section) {
   }
 }
 
-void show_help(const HelpText& help, int section) {
-  winlib::window_open(kHelpWindow, winlib::FRAME_REVERSE);
-  write_section(help_lines(help), section);
-  while ((winlib::window_getche(0) & 0xFF) != ' ') {
+void show_help_section(HelpLines help, int section, int frame_style) {
+  winlib::window_open(kHelpWindow, frame_style);
+  write_section(help, section);
+  while (!platform::is_char_key(winlib::window_getche(0), platform::kKeySpace)) {
   }
   winlib::window_close(kHelpWindow, 0);
+}
+
+void show_help(const HelpText& help, int section) {
+  show_help_section(help_lines(help), section, winlib::FRAME_REVERSE);
 }
 
 }  // namespace course

@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 
+#include "course/course_format.h"
 #include "course/tables.h"
 
 namespace course {
@@ -25,20 +26,18 @@ inline HelpLines help_lines(const MenuHelpText& help) { return help.line; }
 void load_help(HelpText& help, const char* file_name);
 void load_help(MenuHelpText& help, const char* file_name);
 
-struct HelpSection {
-  int first = 0;
-  int last = 0;
-};
 // The section's first and last line from the help_index on line 1 (sections 0..8).
 HelpSection find_section(HelpLines help, int section);
 
 // Pre: window 4 is open. Clears it and writes the section's slots from row 0, column 0 in
-// attribute 7; slots outside the table are skipped. The menu's and Score & Analysis's displays
-// use this with their own key loops.
+// attribute 7; slots outside the table are skipped. The introduction's pages and Score &
+// Analysis's display use this with their own key loops.
 void write_section(HelpLines help, int section);
 
-// The question modes' help: window 4 in frame style 3, the section until the space bar, then
-// window 4 closed keeping its save buffer.
+// Window 4 opened in the frame style, the section until the space bar, then window 4 closed
+// keeping its save buffer. The menu shows its help so in a single frame.
+void show_help_section(HelpLines help, int section, int frame_style);
+// The question modes' help: show_help_section in frame style 3.
 void show_help(const HelpText& help, int section);
 
 }  // namespace course

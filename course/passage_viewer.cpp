@@ -4,14 +4,19 @@
 #include <cstdio>
 
 #include "course/course_files.h"
+#include "platform/keys.h"
 #include "winlib/window.h"
 
 namespace course {
 
 int passage_top = 0;
 int passage_bottom = 0;
+int loaded_passage = -1;
 
-void reset_passage_viewer() { passage_top = passage_bottom = 0; }
+void reset_passage_viewer() {
+  passage_top = passage_bottom = 0;
+  loaded_passage = -1;
+}
 
 namespace {
 
@@ -44,6 +49,15 @@ void show_passage_window(const PassageText& passage) {
   for (int i = 2; i <= last; ++i) put_line(kPassageWindow, passage, i);
 }
 
+bool follow_passage(int passage_number, PassageText& passage) {
+  if (passage_number < 1 || passage_number > kPassages || passage_number == loaded_passage)
+    return false;
+  read_passage(passage, passage_file_names[passage_number]);
+  show_passage_window(passage);
+  loaded_passage = passage_number;
+  return true;
+}
+
 void passage_line_forward(const PassageText& passage) {
   if (passage_bottom > passage_line_count(passage)) return;
   winlib::scroll_window(6);
@@ -71,8 +85,9 @@ void show_passage_full(const PassageText& passage) {
   winlib::window_open(kFullWindow, winlib::FRAME_SINGLE);
   draw_page(passage, first, last, limit);
   for (;;) {
-    const int scan = winlib::get_key() >> 8;
-    if (scan == 73) {  // Pg Up: the next page
+    // Told by the scan code alone, as the keypad's digits share these keys.
+    const int scan = platform::scan_of(winlib::get_key());
+    if (scan == platform::scan_of(platform::kKeyPgUp)) {  // the next page
       if (!at_end) {
         first += kPageLines;
         last += kPageLines;
@@ -83,7 +98,7 @@ void show_passage_full(const PassageText& passage) {
         }
       }
       draw_page(passage, first, last, limit);
-    } else if (scan == 81) {  // Pg Dn: the previous page
+    } else if (scan == platform::scan_of(platform::kKeyPgDn)) {  // the previous page
       first -= kPageLines;
       last -= kPageLines;
       if (at_end) {
@@ -94,7 +109,7 @@ void show_passage_full(const PassageText& passage) {
         last = kPageLines;
       }
       draw_page(passage, first, last, limit);
-    } else if (scan == 79) {  // End
+    } else if (scan == platform::scan_of(platform::kKeyEnd)) {
       winlib::window_close(kFullWindow, 0);
       return;
     }
@@ -107,15 +122,9 @@ void passage_key_label(PassageLabel program) {
   std::snprintf(label, sizeof label, "%s %c%c%c %c%c%c%s", prefix, '<', 24, '>', '<', 25, '>',
                 ", Full <Home>");
   switch (program) {
-    case PassageLabel::kTestMode:
-      winlib::screen_puts(23, 34, label, 7);
-      break;
-    case PassageLabel::kExplanation:
-      winlib::screen_puts(24, 32, label, 7);
-      break;
-    case PassageLabel::kTutorial:
-      winlib::screen_puts(24, 41, label, 7);
-      break;
+    case PassageLabel::kTestMode: winlib::screen_puts(23, 34, label, 7); break;
+    case PassageLabel::kExplanation: winlib::screen_puts(24, 32, label, 7); break;
+    case PassageLabel::kTutorial: winlib::screen_puts(24, 41, label, 7); break;
   }
 }
 

@@ -9,7 +9,14 @@ namespace course {
 // The lines the passage window stands for; passage_bottom - passage_top is always 5.
 extern int passage_top;
 extern int passage_bottom;
+// The passage whose text is in the PassageText buffer and the passage window; -1 at start-up.
+extern int loaded_passage;
 void reset_passage_viewer();
+
+// Pre: the passage window is open. Loads and shows the passage a question names when it is not the
+// one on screen (fatal errors of read_passage); 0, or any number outside 1..5, keeps the one on
+// screen with its scroll position. True when it loaded.
+bool follow_passage(int passage_number, PassageText& passage);
 
 // Pre: window 7 (rows 2-9, columns 3-75, framed) is defined and open, and the scroll region is its
 // interior (rows 3-8, columns 4-74).

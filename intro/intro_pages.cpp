@@ -5,6 +5,7 @@
 
 #include "course/help_viewer.h"
 #include "intro/intro.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "winlib/buffer.h"
 #include "winlib/window.h"
@@ -54,11 +55,10 @@ void intro_main() {
   if (pages.count > 0) show_page(*text, pages, page);
   for (;;) {
     const std::uint16_t k = window_getche(0);
-    const int ch = k & 0xFF;
     int next = page;
-    if (ch == 27) break;
-    if (ch == ' ' || k == (81 << 8)) ++next;
-    if (k == (73 << 8)) --next;
+    if (platform::is_char_key(k, platform::kKeyEsc)) break;
+    if (platform::is_char_key(k, platform::kKeySpace) || k == platform::kKeyPgDn) ++next;
+    if (k == platform::kKeyPgUp) --next;
     if (next >= 0 && next < pages.count && next != page) {
       page = next;
       show_page(*text, pages, page);

@@ -6,8 +6,10 @@
 
 #include "course/help_viewer.h"
 #include "menu/menu.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "winlib/buffer.h"
+#include "winlib/choice.h"
 #include "winlib/window.h"
 
 namespace menu {
@@ -42,14 +44,6 @@ const std::array<MenuState, 9> state_table = {{
 }};
 
 course::ScoreRecord menu_record;
-
-void show_help(const course::MenuHelpText& help) {
-  winlib::window_open(kHelpWindow, winlib::FRAME_SINGLE);
-  course::write_section(course::help_lines(help), 0);
-  while ((winlib::window_getche(0) & 0xFF) != ' ') {
-  }
-  winlib::window_close(kHelpWindow, 0);
-}
 
 // Step 9 of the loop: the system's reason, 25 times, and the menu does not come back.
 [[noreturn]] void child_failed(int error) {
@@ -109,34 +103,22 @@ int menu_select(int row, const MenuState& state, const course::MenuHelpText& hel
   window_xy(0, row + 1, 0);
   window_puts(0, (std::string(30, ' ') + "\n").c_str(), 7);
   window_puts(0, " <ESC> EXIT :  <F1> HELP      \n", 7);
-  int sel = 0;
-  int mark_row = option_row(state.open[0]);
-  for (;;) {
-    window_xy(0, mark_row, kMarkColumn);
-    window_puts(0, "X", 3);
-    const std::uint16_t k = window_getche(0);
-    window_xy(0, mark_row, kMarkColumn);
-    window_puts(0, " ", 7);
-    const int ch = k & 0xFF;
-    if (ch != 0) {
-      const int lower = ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch;
-      const int p = char_index(state.letters, lower);
-      if (p != 0) return p - 1;
-      if (ch == 13) return sel;
-      if (ch == 27) return RESULT_EXIT;
-      if (ch == ' ') ++sel;
-    } else {
-      switch (k >> 8) {
-        case 59: show_help(help); break;
-        case 72: --sel; break;
-        case 80: ++sel; break;
-        default: break;
-      }
-    }
-    if (sel == state.count) sel = 0;
-    if (sel < 0) sel = state.count - 1;
-    mark_row = option_row(state.open[sel]);
-  }
+  const ChoiceRow options_row = {state.letters, state.count, platform::kKeyUp, platform::kKeyDown};
+  const ChoiceCalls calls = {
+      .mark =
+          [&state](int sel, bool shown) {
+            window_xy(0, option_row(state.open[sel]), kMarkColumn);
+            window_puts(0, shown ? "X" : " ", shown ? 3 : 7);
+          },
+      .read_key = [] { return static_cast<int>(window_getche(0)); },
+      .other_key = [&help](std::uint16_t k) -> std::optional<int> {
+        if (platform::is_char_key(k, platform::kKeyEsc)) return RESULT_EXIT;
+        if (k == platform::kKeyF1)
+          course::show_help_section(course::help_lines(help), 0, FRAME_SINGLE);
+        return std::nullopt;
+      },
+  };
+  return choose(options_row, 0, calls);
 }
 
 void orq_menu_main() {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "menu/menu.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "winlib/window.h"
 
@@ -72,9 +73,9 @@ void title_screen() {
   window_xy(0, 22, 0);
   window_puts(0, " <SPACE BAR> START            \n", 7);
   for (;;) {
-    const int ch = window_getche(0) & 0xFF;
-    if (ch == 27) platform::exit_program(RESULT_TITLE_EXIT);
-    if (ch == ' ') break;
+    const std::uint16_t key = window_getche(0);
+    if (platform::is_char_key(key, platform::kKeyEsc)) platform::exit_program(RESULT_TITLE_EXIT);
+    if (platform::is_char_key(key, platform::kKeySpace)) break;
   }
   window_close(0, 1);
 }

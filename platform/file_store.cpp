@@ -73,7 +73,9 @@ StoreResult replace_file(const char* name, std::string_view bytes) {
   const std::string target = name;
   const std::string temporary = target + ".tmp";
   const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : target.substr(0, slash);
 
   const StoreResult written = write_temporary(temporary, bytes);
   if (written != StoreResult::kStored) {

@@ -22,7 +22,7 @@ HeadlessConsole::HeadlessConsole(int mode) : mode_(mode) {
   install(*this);
 }
 
-HeadlessConsole::~HeadlessConsole() = default;
+HeadlessConsole::~HeadlessConsole() { uninstall(*this); }
 
 HeadlessConsole& HeadlessConsole::type(std::string_view chars) {
   for (const char ch : chars) key(key_for_char(static_cast<unsigned char>(ch)));

@@ -7,6 +7,8 @@
 namespace platform {
 
 constexpr std::uint16_t scan_key(int scan) { return static_cast<std::uint16_t>(scan << 8); }
+constexpr int scan_of(std::uint16_t key) { return key >> 8; }
+constexpr int char_of(std::uint16_t key) { return key & 0xFF; }
 
 inline constexpr std::uint16_t kKeyF1 = scan_key(59);
 inline constexpr std::uint16_t kKeyF2 = scan_key(60);
@@ -38,5 +40,11 @@ inline constexpr std::uint16_t kKeyTab = 0x0F09;
 inline constexpr std::uint16_t kKeyEnter = 0x1C0D;
 inline constexpr std::uint16_t kKeyEsc = 0x011B;
 inline constexpr std::uint16_t kKeySpace = 0x3920;
+
+// Esc, Enter and Space are told by their character alone: a key that delivers one (Ctrl-[ for Esc,
+// say) counts as that key.
+constexpr bool is_char_key(std::uint16_t key, std::uint16_t named) {
+  return char_of(key) == char_of(named);
+}
 
 }  // namespace platform

@@ -84,6 +84,9 @@ class Console {
 };
 
 void install(Console& console);
+// Called by a console as it goes: if it is the installed one, no console is installed any more
+// (a later service call aborts instead of reaching a console that is gone).
+void uninstall(Console& console);
 Console& console();
 
 // Cell memory and the BIOS video services, shared by both consoles.

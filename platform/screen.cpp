@@ -2,6 +2,7 @@
 // the BIOS scroll, console output, the logo's picture memory, and the dispatch of every service to
 // the installed console.
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -16,7 +17,8 @@ std::array<std::uint8_t, kCellBytes> scratch_page;
 PictureMemory picture;
 int background = 0;
 StopHandler stop_handler = nullptr;
-volatile int pending_stop = 0;
+// Set from signal handlers.
+volatile std::sig_atomic_t pending_stop = 0;
 
 int clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
@@ -32,6 +34,10 @@ void install(Console& console) {
   installed = &console;
   pending_stop = 0;
   stop_handler = nullptr;
+}
+
+void uninstall(Console& console) {
+  if (installed == &console) installed = nullptr;
 }
 
 Console& console() {

@@ -2,6 +2,7 @@
 // switch, expiry, and the framed box that shows the counts and the notices of the test.
 #include <cstdio>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "testmode/test_mode.h"
 #include "winlib/window.h"
@@ -33,7 +34,7 @@ constexpr const char* kNotices[5] = {
 };
 
 void wait_for_space() {
-  while ((winlib::get_key() & 0xFF) != ' ') {
+  while (!platform::is_char_key(winlib::get_key(), platform::kKeySpace)) {
   }
 }
 
@@ -102,12 +103,12 @@ void show_status_box(int kind, const char* time_text) {
     window_xy(6, 6, 7);
     window_puts(6, "<SPACE BAR> REVIEW TEST :  <ESC> EXIT", 7);
     for (;;) {
-      const int ch = get_key() & 0xFF;
-      if (ch == 27) {
+      const std::uint16_t key = get_key();
+      if (platform::is_char_key(key, platform::kKeyEsc)) {
         save_scores();
         platform::exit_program(RESULT_EXIT);
       }
-      if (ch == ' ') break;
+      if (platform::is_char_key(key, platform::kKeySpace)) break;
     }
   } else {
     window_xy(6, 6, 15);

@@ -1,12 +1,13 @@
 // The test question screen: one question beside its passage, and the answer loop that moves the
 // "X" over SKIP and the four choices while the clock runs.
-#include <cstdio>
+#include "course/question_screen.h"
 
 #include "course/course_files.h"
-#include "course/help_viewer.h"
 #include "course/passage_viewer.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "testmode/test_mode.h"
+#include "winlib/choice.h"
 #include "winlib/window.h"
 
 namespace testmode {
@@ -16,89 +17,56 @@ constexpr const char* kKeySets[2] = {"sabcd", "sfghj"};
 constexpr const char* kLetterRows[2] = {" SKIP   A     B     C     D",
                                         " SKIP   F     G     H     J"};
 
-void draw_marker(int selection, int ch, int attribute) {
-  winlib::window_xy(0, 22, box_column[selection]);
-  winlib::window_putchar(0, ch, attribute);
-}
-
+// Ends with the box taken (0 SKIP, 1..4 the choices), RESULT_PREVIOUS or RESULT_EXIT; when the time
+// runs out the marker stays in its box.
 int answer_loop(int start_code, const char* key_set, const course::HelpText& help,
                 const course::PassageText& passage) {
   using namespace winlib;
-  int selection = (start_code >= 1 && start_code <= 4) ? start_code : 0;
-  draw_marker(selection, 'X', 3);
-  for (;;) {
-    if (!platform::key_waiting()) {
-      if (clock_step()) return RESULT_EXIT;
-      continue;
-    }
-    const std::uint16_t key = get_key();
-    draw_marker(selection, ' ', 7);
-    const int ch = key & 0xFF;
-    if (ch != 0) {
-      const int lower = (ch >= 'A' && ch <= 'Z') ? ch + ('a' - 'A') : ch;
-      if (const int n = char_index(key_set, lower); n != 0) return n - 1;
-      if (ch == 13) return selection;
-      if (ch == 27) return RESULT_EXIT;
-      if (ch == ' ') ++selection;
-    } else {
-      switch (key >> 8) {
-        case 59: course::show_help(help, 1); break;
-        case 61: return RESULT_PREVIOUS;
-        case 65: toggle_clock(); break;
-        case 66: show_status(); break;
-        case 71: course::show_passage_full(passage); break;
-        case 72: course::passage_line_forward(passage); break;
-        case 80: course::passage_line_back(passage); break;
-        case 75: --selection; break;
-        case 77: ++selection; break;
-        default: break;
-      }
-    }
-    if (selection > 4) selection = 0;
-    if (selection < 0) selection = 4;
-    draw_marker(selection, 'X', 3);
-  }
+  const ChoiceRow boxes = {key_set, 5, platform::kKeyLeft, platform::kKeyRight};
+  const ChoiceCalls calls = {
+      .mark =
+          [](int box, bool shown) {
+            window_xy(0, 22, box_column[box]);
+            window_putchar(0, shown ? 'X' : ' ', shown ? 3 : 7);
+          },
+      .read_key = []() -> int {
+        while (!platform::key_waiting())
+          if (clock_step()) return RESULT_EXIT;
+        return get_key();
+      },
+      .other_key = [&help, &passage](std::uint16_t key) -> std::optional<int> {
+        if (platform::is_char_key(key, platform::kKeyEsc)) return RESULT_EXIT;
+        if (platform::char_of(key) != 0) return std::nullopt;
+        if (course::serve_help_and_passage_key(key, help, passage)) return std::nullopt;
+        switch (key) {
+          case platform::kKeyF3: return RESULT_PREVIOUS;
+          case platform::kKeyF7: toggle_clock(); break;
+          case platform::kKeyF8: show_status(); break;
+          default: break;
+        }
+        return std::nullopt;
+      },
+  };
+  return choose(boxes, start_code >= 1 && start_code <= 4 ? start_code : 0, calls);
 }
 
 }  // namespace
 
 int show_question(const course::QuestionBank& bank, int record_line, const course::HelpText& help,
                   course::PassageText& passage) {
-  using namespace winlib;
   const course::QuestionHeader header = course::read_header(bank, record_line);
-
-  // A question that names no passage (0) keeps the one on screen.
-  const int p = header.passage_number;
-  if (p >= 1 && p <= course::kPassages && p != loaded_passage) {
-    course::read_passage(passage, course::passage_file_names[p]);
-    course::show_passage_window(passage);
-    loaded_passage = p;
-  }
-
-  char number[8];
-  std::snprintf(number, sizeof number, "%2d", header.question_number);
-  window_xy(0, 9, 2);
-  window_puts(0, "QUESTION: ", 7);
-  window_xy(0, 9, 12);
-  window_puts(0, number, 14);
-  window_xy(0, 0, 2);
-  window_puts(0, "STUDENT: ", 7);
-  window_xy(0, 0, 11);
-  window_puts(0, score.student_name.data(), 3);
-
-  window_clear(1);
-  for (int i = 1; i <= header.text_lines && record_line + i < course::QuestionBank::kLines; ++i)
-    window_puts(1, bank.line[record_line + i].data(), 3);
+  course::follow_passage(header.passage_number, passage);
+  course::write_question_rows(header.question_number, course::NumberFormat::kTest, score);
+  course::write_question_text(bank, record_line, header.text_lines);
 
   const int letter_set = header.letter_set == 1 ? 1 : 0;
-  window_xy(0, 21, 0);
-  window_puts(0, kLetterRows[letter_set], 7);
+  winlib::window_xy(0, 21, 0);
+  winlib::window_puts(0, kLetterRows[letter_set], 7);
 
-  const bool numbered = header.question_number >= 1 && header.question_number <= course::kAnswers;
-  const int current = numbered ? score.answers[header.question_number - 1] : 0;
+  const int current = course::answer_for(score, header.question_number);
   int result = answer_loop(current, kKeySets[letter_set], help, passage);
   if (result == 0) result = course::ANSWER_SKIPPED;
-  if (result > 0 && numbered) {
+  if (result > 0 && header.question_number >= 1 && header.question_number <= course::kAnswers) {
     score.answers[header.question_number - 1] = static_cast<std::int16_t>(result);
     // Saved at once, so that a crash or a lost terminal costs at most the question being worked.
     save_scores();

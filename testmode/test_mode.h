@@ -14,8 +14,7 @@ namespace testmode {
 
 // Window-0 columns of the answer boxes: box 0 is SKIP, boxes 1..4 the four choices.
 extern std::array<int, 5> box_column;
-extern int clock_shown;     // 1 shown, -1 hidden
-extern int loaded_passage;  // -1 before the first question
+extern int clock_shown;  // 1 shown, -1 hidden
 
 // The large buffers, taken once at start-up and kept until exit.
 extern std::unique_ptr<course::QuestionBank> question_bank;

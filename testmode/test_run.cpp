@@ -96,7 +96,6 @@ void reset_test_mode() {
   last_reading = 0;
   time_expired = 0;
   clock_shown = 1;
-  loaded_passage = -1;
   p = 1;
   q = 0;
   record_line = 0;

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "course/course_files.h"
-#include "course/score_file.h"
+#include "course/course_format.h"
+#include "course/score_record.h"
 #include "tools/course_tool.h"
 #include "tools/rules.h"
 
@@ -91,10 +91,9 @@ struct Builder {
   }
 
   static std::optional<int> number_argument(const std::string& arg) {
-    if (arg.empty() || arg.size() > 4 ||
-        !std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return std::nullopt;
-    return std::stoi(arg);
+    const std::optional<long long> n = parse_number(arg);
+    if (!n || *n < 0 || *n > 9999) return std::nullopt;
+    return static_cast<int>(*n);
   }
 
   std::optional<Passage> parse_passage(const std::filesystem::path& path, int p) {
@@ -122,7 +121,8 @@ struct Builder {
           continue;
         }
         if (block == nullptr) {
-          if (t.find_first_not_of(' ') != std::string::npos) add(file, l.number, "text outside a block");
+          if (t.find_first_not_of(' ') != std::string::npos)
+            add(file, l.number, "text outside a block");
           continue;
         }
         if (first_line != nullptr && *first_line == 0) *first_line = l.number;
@@ -164,12 +164,14 @@ struct Builder {
         Question* q = question(l.number, name.c_str());
         const std::optional<int> v = number_argument(arg);
         const int high = name == "=topic" ? 6 : 4;
-        if (!v || *v < 1 || *v > high) add(file, l.number, name + " takes a number from 1 to " + str(high));
+        if (!v || *v < 1 || *v > high)
+          add(file, l.number, name + " takes a number from 1 to " + str(high));
         if (q != nullptr) (name == "=topic" ? q->topic : q->best) = v.value_or(0);
       } else if (name == "=text") {
         Question* q = question(l.number, "=text");
         if (q == nullptr) continue;
-        if (q->has_text || !q->choices.empty()) add(file, l.number, "=text comes once, before the choices");
+        if (q->has_text || !q->choices.empty())
+          add(file, l.number, "=text comes once, before the choices");
         q->has_text = true;
         block = &q->text;
       } else if (name == "=choice" || name == "=explain") {
@@ -209,13 +211,14 @@ struct Builder {
       const int n = passage.text_line + static_cast<int>(i);
       if (static_cast<int>(t.size()) > kPassageLineChars)
         add(file, n,
-            "line is " + str(static_cast<int>(t.size())) + " characters, markup included; at most " +
-                str(kPassageLineChars));
+            "line is " + str(static_cast<int>(t.size())) +
+                " characters, markup included; at most " + str(kPassageLineChars));
       if (std::string why = character_problem(t); !why.empty()) add(file, n, why);
     }
     const int count = static_cast<int>(passage.questions.size());
     if (count < 15 && (p != 5 || count == 0))
-      add(file, 0, "has " + str(count) + " questions; a passage has 15 (only passage 5 may stop early)");
+      add(file, 0,
+          "has " + str(count) + " questions; a passage has 15 (only passage 5 may stop early)");
     for (Question& q : passage.questions) check_question(file, p, q);
     return passage;
   }
@@ -226,7 +229,8 @@ struct Builder {
     if (q.topic == 0) add(file, q.line, which + " has no =topic");
     if (q.best == 0) add(file, q.line, which + " has no =best");
     if (q.choices.size() != 4)
-      add(file, q.line, which + " has " + str(static_cast<int>(q.choices.size())) + " choices; it needs 4");
+      add(file, q.line,
+          which + " has " + str(static_cast<int>(q.choices.size())) + " choices; it needs 4");
     if (q.explains.size() != 4)
       add(file, q.line,
           which + " has " + str(static_cast<int>(q.explains.size())) + " explanations; it needs 4");
@@ -244,14 +248,18 @@ struct Builder {
         const int n = c < q.choice_lines.size() ? q.choice_lines[c] + static_cast<int>(i) : q.line;
         const int width = static_cast<int>(q.choices[c][i].size()) + 3;  // with its "A. " or indent
         if (width > kBankLineChars)
-          add(file, n, "line is " + str(width) + " characters once lettered; at most " + str(kBankLineChars));
+          add(file, n,
+              "line is " + str(width) + " characters once lettered; at most " +
+                  str(kBankLineChars));
         if (std::string why = character_problem(q.choices[c][i]); !why.empty()) add(file, n, why);
       }
     }
     for (const std::string& t : q.text) {
       if (static_cast<int>(t.size()) > kBankLineChars)
-        add(file, q.line, which + ": a =text line is longer than " + str(kBankLineChars) + " characters");
-      if (std::string why = character_problem(t); !why.empty()) add(file, q.line, which + ": " + why);
+        add(file, q.line,
+            which + ": a =text line is longer than " + str(kBankLineChars) + " characters");
+      if (std::string why = character_problem(t); !why.empty())
+        add(file, q.line, which + ": " + why);
     }
     if (text_rows > kTextLines)
       add(file, q.line,
@@ -260,12 +268,12 @@ struct Builder {
     auto check_block = [&](const Block& b, int first, bool last_may_fill, const std::string& what) {
       if (b.empty() || static_cast<int>(b.size()) > kTutorialBlockLines)
         add(file, first == 0 ? q.line : first,
-            which + ": " + what + " has " + str(static_cast<int>(b.size())) + " lines; it needs 1 to " +
-                str(kTutorialBlockLines));
+            which + ": " + what + " has " + str(static_cast<int>(b.size())) +
+                " lines; it needs 1 to " + str(kTutorialBlockLines));
       for (std::size_t i = 0; i < b.size(); ++i) {
         const int n = first + static_cast<int>(i);
-        std::string why =
-            width_problem(b[i], kBlockColumns, i + 1 == b.size() && last_may_fill, "explanation window");
+        std::string why = width_problem(b[i], kBlockColumns, i + 1 == b.size() && last_may_fill,
+                                        "explanation window");
         if (why.empty()) why = character_problem(b[i]);
         if (!why.empty()) add(file, n, why);
       }
@@ -277,10 +285,12 @@ struct Builder {
     if (q.best >= 1 && q.best <= 4 && q.explains.size() == 4) {
       const int best_rows = static_cast<int>(q.explains[q.best - 1].size()) + 1;
       for (int c = 0; c < 4; ++c)
-        if (c != q.best - 1 && best_rows + static_cast<int>(q.explains[c].size()) + 1 > kExplanationRows)
+        if (c != q.best - 1 &&
+            best_rows + static_cast<int>(q.explains[c].size()) + 1 > kExplanationRows)
           add(file, q.line,
               which + ": explanations " + str(c + 1) + " and " + str(q.best) +
-                  " (the best answer) with their headings take more than " + str(kExplanationRows) + " rows");
+                  " (the best answer) with their headings take more than " + str(kExplanationRows) +
+                  " rows");
     }
     if (number <= 75) {
       best[number] = q.best;
@@ -293,7 +303,8 @@ struct Builder {
     const int n = static_cast<int>(passage.text.size());
     std::string line1 = str(n);
     const int title_column = (kPassageLineChars - static_cast<int>(passage.title.size())) / 2;
-    line1 += std::string(std::max(1, title_column - static_cast<int>(line1.size())), ' ') + passage.title;
+    line1 += std::string(std::max(1, title_column - static_cast<int>(line1.size())), ' ') +
+             passage.title;
     std::string text = line1 + "\n";
     for (const std::string& t : passage.text) text += t + "\n";
     out[course::passage_file_names[p]] = text;
@@ -311,16 +322,23 @@ struct Builder {
       for (int c = 0; c < 4; ++c) {
         row[c] = static_cast<int>(text.size());
         for (std::size_t i = 0; i < q.choices[c].size(); ++i)
-          text.push_back((i == 0 ? std::string(1, kLetters[letters][c]) + ". " : std::string("   ")) +
-                         q.choices[c][i]);
+          text.push_back(
+              (i == 0 ? std::string(1, kLetters[letters][c]) + ". " : std::string("   ")) +
+              q.choices[c][i]);
       }
-      char header[64];
-      std::snprintf(header, sizeof header, "%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d",
-                    static_cast<int>(text.size()), static_cast<int>(q.explains[0].size()),
-                    static_cast<int>(q.explains[1].size()), static_cast<int>(q.explains[2].size()),
-                    static_cast<int>(q.explains[3].size()), static_cast<int>(q.hint.size()), number, q.best,
-                    row[0], row[1], row[2], row[3], p, letters, q.topic);
-      std::string record = std::string(header) + "\n";
+      course::QuestionHeader header;
+      header.text_lines = static_cast<int>(text.size());
+      for (int c = 0; c < 4; ++c) {
+        header.choice_expl_lines[c] = static_cast<int>(q.explains[c].size());
+        header.choice_row[c] = row[c];
+      }
+      header.hint_lines = static_cast<int>(q.hint.size());
+      header.question_number = number;
+      header.best_answer = q.best;
+      header.passage_number = p;
+      header.letter_set = letters;
+      header.topic_code = q.topic;
+      std::string record = course::format_header(header) + "\n";
       int length = 1;
       auto put = [&](const Block& b) {
         for (const std::string& t : b) record += t + "\n";
@@ -333,15 +351,11 @@ struct Builder {
       lengths.push_back(length);
     }
     // Field k gives record k's length; a 0 after the last record ends a short bank.
-    std::string length_line;
-    char field[8];
-    std::snprintf(field, sizeof field, "%3d", static_cast<int>(records.size()));
-    length_line += field;
+    std::array<int, 15> lengths_field{};
     const int count = static_cast<int>(records.size());
-    for (int k = 1; k <= 14; ++k) {
-      std::snprintf(field, sizeof field, "%3d", k < count ? lengths[k - 1] : 0);
-      length_line += field;
-    }
+    lengths_field[0] = count;
+    for (int k = 1; k <= 14; ++k) lengths_field[k] = k < count ? lengths[k - 1] : 0;
+    const std::string length_line = course::format_fields(lengths_field);
     std::string text = length_line + "\nskipped\n";
     for (const std::string& r : records) text += r;
     out[course::bank_file_names[p]] = text;
@@ -370,7 +384,8 @@ struct Builder {
         seen_directive = true;
         const std::size_t space = t.find(' ');
         const std::string name = t.substr(0, space);
-        const std::optional<int> k = number_argument(space == std::string::npos ? "" : t.substr(space + 1));
+        const std::optional<int> k =
+            number_argument(space == std::string::npos ? "" : t.substr(space + 1));
         if (name != "=section" || !k || *k > 8) {
           add(file, l.number, "expected =section 0 .. =section 8");
           current = -1;
@@ -390,21 +405,18 @@ struct Builder {
       }
       if (current < 0) continue;
       if (static_cast<int>(t.size()) > 72)
-        add(file, l.number, "line is " + str(static_cast<int>(t.size())) + " characters; at most 72");
+        add(file, l.number,
+            "line is " + str(static_cast<int>(t.size())) + " characters; at most 72");
       if (std::string why = character_problem(t); !why.empty()) add(file, l.number, why);
       body.push_back(t);
     }
     close_section();
-    std::string index;
-    char field[8];
+    std::array<int, 18> index_fields{};
     for (int n = 0; n < 9; ++n) {
-      std::snprintf(field, sizeof field, "%3d", seen[n] ? first[n] : 0);
-      index += field;
+      index_fields[n] = seen[n] ? first[n] : 0;
+      index_fields[9 + n] = seen[n] ? last[n] : 0;
     }
-    for (int n = 0; n < 9; ++n) {
-      std::snprintf(field, sizeof field, "%3d", seen[n] ? last[n] : 0);
-      index += field;
-    }
+    const std::string index = course::format_fields(index_fields);
     std::string text = index + "\n";
     for (const std::string& t : body) text += t + "\n";
     out[rule.name] = text;
@@ -445,12 +457,14 @@ struct Builder {
     const bool bitmap = kind == '1' || kind == '4';
     std::size_t pos = 2;
     int width = 0, height = 0, maxval = 1;
-    if (!pnm_token(b, pos, width) || !pnm_token(b, pos, height) || (!bitmap && !pnm_token(b, pos, maxval))) {
+    if (!pnm_token(b, pos, width) || !pnm_token(b, pos, height) ||
+        (!bitmap && !pnm_token(b, pos, maxval))) {
       add(file, 1, "the picture's header is incomplete");
       return;
     }
     if (width != 320 || height != 200) {
-      add(file, 1, "the picture is " + str(width) + " x " + str(height) + "; the logo is 320 x 200");
+      add(file, 1,
+          "the picture is " + str(width) + " x " + str(height) + "; the logo is 320 x 200");
       return;
     }
     if (maxval < 1 || maxval > 65535) {
@@ -483,7 +497,8 @@ struct Builder {
           const std::size_t at = pos + (static_cast<std::size_t>(y) * 320 + x) * (wide ? 2 : 1);
           ok = at + (wide ? 1 : 0) < b.size();
           if (ok)
-            v = wide ? static_cast<unsigned char>(b[at]) * 256 + static_cast<unsigned char>(b[at + 1])
+            v = wide ? static_cast<unsigned char>(b[at]) * 256 +
+                           static_cast<unsigned char>(b[at + 1])
                      : static_cast<unsigned char>(b[at]);
         }
         if (!ok) {
@@ -504,8 +519,8 @@ struct Builder {
         }
         // Even rows from offset 0, odd rows from 8192; four pixels a byte, the leftmost highest.
         const int offset = (y % 2) * 8192 + (y / 2) * 80 + x / 4;
-        picture[offset] =
-            static_cast<char>(static_cast<unsigned char>(picture[offset]) | (colour << (6 - 2 * (x % 4))));
+        picture[offset] = static_cast<char>(static_cast<unsigned char>(picture[offset]) |
+                                            (colour << (6 - 2 * (x % 4))));
       }
     }
     out["orqlogo.pic"] = picture;
@@ -517,7 +532,8 @@ struct Builder {
 Problems build_course(const std::filesystem::path& source, const std::filesystem::path& out_dir) {
   Builder builder;
   std::array<std::optional<Passage>, 6> passages;
-  for (int p = 1; p <= 5; ++p) passages[p] = builder.parse_passage(source / ("passage" + str(p) + ".txt"), p);
+  for (int p = 1; p <= 5; ++p)
+    passages[p] = builder.parse_passage(source / ("passage" + str(p) + ".txt"), p);
   for (const HelpFileRule& rule : help_file_rules) {
     std::string base = rule.name;
     base = base.substr(0, base.find('.'));

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
-#include "course/course_files.h"
+#include "course/course_format.h"
+#include "course/score_record.h"
 #include "tools/course_tool.h"
 #include "tools/rules.h"
 
@@ -40,7 +40,7 @@ bool well_formed_fields(const std::string& line, int count) {
   return true;
 }
 
-int field(const std::string& line, int column) { return course::read_field(line.c_str(), column); }
+int field(const std::string& line, int column) { return course::read_field(line, column); }
 
 struct Checker {
   std::filesystem::path dir;
@@ -55,14 +55,15 @@ struct Checker {
     problems.push_back({file, line, std::move(message)});
   }
 
-  std::optional<std::string> load(const char* name) {
+  // The file's text as the programs read it, or with `binary` its bytes.
+  std::optional<std::string> load(const char* name, bool binary = false) {
     const std::string p = path(name);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(p, ec)) {
       add(p, 0, "missing");
       return std::nullopt;
     }
-    std::optional<std::string> bytes = read_bytes(p);
+    std::optional<std::string> bytes = binary ? read_bytes(p) : read_text(p);
     if (!bytes) add(p, 0, "cannot be read");
     return bytes;
   }
@@ -74,19 +75,20 @@ struct Checker {
       const int n = static_cast<int>(i) + 1;
       if (static_cast<int>(lines[i].size()) > max_chars)
         add(file, n,
-            "line is " + str(static_cast<int>(lines[i].size())) + " characters; a " + slot + " holds " +
-                str(max_chars) + ", and a longer line is split, shifting every later line");
+            "line is " + str(static_cast<int>(lines[i].size())) + " characters; a " + slot +
+                " holds " + str(max_chars) +
+                ", and a longer line is split, shifting every later line");
       if (std::string why = character_problem(lines[i]); !why.empty()) add(file, n, why);
     }
   }
 
-  void check_block(const std::string& file, const std::vector<std::string>& lines, int first, int count,
-                   bool last_may_fill) {
+  void check_block(const std::string& file, const std::vector<std::string>& lines, int first,
+                   int count, bool last_may_fill) {
     for (int i = 0; i < count; ++i) {
       const int n = first + i;
       if (n < 1 || n > static_cast<int>(lines.size())) continue;
-      std::string why =
-          width_problem(lines[n - 1], kBlockColumns, i == count - 1 && last_may_fill, "explanation window");
+      std::string why = width_problem(lines[n - 1], kBlockColumns, i == count - 1 && last_may_fill,
+                                      "explanation window");
       if (!why.empty()) add(file, n, why);
     }
   }
@@ -99,7 +101,7 @@ struct Checker {
       banks_read = false;
       return;
     }
-    const std::vector<std::string> lines = text_lines(*bytes);
+    const std::vector<std::string> lines = course::text_lines(*bytes);
     const int count = static_cast<int>(lines.size());
     check_lines(file, lines, kBankLineChars, "question bank line");
     if (count > kBankFileLines)
@@ -114,12 +116,7 @@ struct Checker {
     if (!well_formed_fields(lines[0], 15))
       add(file, 1, "the length line is not 15 right-aligned three-column number fields");
 
-    std::array<int, 15> start{};
-    start[0] = 3;
-    for (int j = 0; j < 14; ++j) {
-      const int length = field(lines[0], 3 + 3 * j);
-      start[j + 1] = length == 0 ? 0 : start[j] + length;
-    }
+    const std::array<int, 15> start = course::record_starts(lines[0]);
     int next = 3;  // the line after the last record checked
     bool ended = false;
     for (int k = 1; k <= 15; ++k) {
@@ -127,33 +124,35 @@ struct Checker {
       if (s == 0) {
         if (!ended && p != 5)
           add(file, 1,
-              "the length line ends the bank before record " + str(k) + "; only passage 5 may end early");
+              "the length line ends the bank before record " + str(k) +
+                  "; only passage 5 may end early");
         ended = true;
         continue;
       }
       if (ended) {
-        add(file, 1, "the length line gives record " + str(k) + " a start after the bank has ended");
+        add(file, 1,
+            "the length line gives record " + str(k) + " a start after the bank has ended");
         break;
       }
       if (s > count) {
-        add(file, 1, "record " + str(k) + " would start on line " + str(s) + ", past the end of the file");
+        add(file, 1,
+            "record " + str(k) + " would start on line " + str(s) + ", past the end of the file");
         banks_read = false;
         break;
       }
       const std::string& header = lines[s - 1];
       if (!well_formed_fields(header, 15))
         add(file, s, "the header is not 15 right-aligned three-column number fields");
-      const int text_lines_n = field(header, 0);
-      std::array<int, 4> expl{};
-      for (int c = 0; c < 4; ++c) expl[c] = field(header, 3 + 3 * c);
-      const int hint = field(header, 15);
-      const int number = field(header, 18);
-      const int best_answer = field(header, 21);
-      std::array<int, 4> row{};
-      for (int c = 0; c < 4; ++c) row[c] = field(header, 24 + 3 * c);
-      const int passage = field(header, 36);
-      const int letters = field(header, 39);
-      const int topic_code = field(header, 42);
+      const course::QuestionHeader h = course::parse_header(header);
+      const int text_lines_n = h.text_lines;
+      const std::array<int, 4>& expl = h.choice_expl_lines;
+      const int hint = h.hint_lines;
+      const int number = h.question_number;
+      const int best_answer = h.best_answer;
+      const std::array<int, 4>& row = h.choice_row;
+      const int passage = h.passage_number;
+      const int letters = h.letter_set;
+      const int topic_code = h.topic_code;
       const int expected_number = 15 * (p - 1) + k;
 
       if (text_lines_n < 1 || text_lines_n > kTextLines)
@@ -167,7 +166,8 @@ struct Checker {
                   "; Tutorial Mode's explanation window shows 1 to " + str(kTutorialBlockLines));
       if (hint < 1 || hint > kTutorialBlockLines)
         add(file, s,
-            "hint_lines is " + str(hint) + "; the hint window shows 1 to " + str(kTutorialBlockLines));
+            "hint_lines is " + str(hint) + "; the hint window shows 1 to " +
+                str(kTutorialBlockLines));
       if (number != expected_number)
         add(file, s,
             "question_number is " + str(number) + "; record " + str(k) + " of passage " + str(p) +
@@ -180,11 +180,13 @@ struct Checker {
               "choice_row of choice " + str(c + 1) + " is " + str(row[c]) +
                   ", not a line of the question text");
         else if (c > 0 && row[c] <= row[c - 1])
-          add(file, s, "choice_row of choice " + str(c + 1) + " is not below choice " + str(c) + "'s");
+          add(file, s,
+              "choice_row of choice " + str(c + 1) + " is not below choice " + str(c) + "'s");
       }
       if (passage != p)
         add(file, s, "passage_number is " + str(passage) + " in the bank of passage " + str(p));
-      if (letters != 0 && letters != 1) add(file, s, "letter_set is " + str(letters) + "; it is 0 or 1");
+      if (letters != 0 && letters != 1)
+        add(file, s, "letter_set is " + str(letters) + "; it is 0 or 1");
       if (topic_code < 1 || topic_code > 6)
         add(file, s, "topic_code is " + str(topic_code) + "; it is 1 to 6");
       if (best_answer >= 1 && best_answer <= 4) {
@@ -209,26 +211,26 @@ struct Checker {
         topic[expected_number] = topic_code;
       }
 
-      int length = 1 + text_lines_n + hint;
-      for (int e : expl) length += e;
+      const course::RecordBlocks blocks = course::record_blocks(h, s);
+      const int length = blocks.length;
       const int given = k <= 14 ? field(lines[0], 3 * k) : 0;
       if (given != 0 && given != length)
         add(file, 1,
-            "the length line gives record " + str(k) + " " + str(given) + " lines; its header counts " +
-                str(length));
+            "the length line gives record " + str(k) + " " + str(given) +
+                " lines; its header counts " + str(length));
       const int end = s + length - 1;
       if (end > count) {
-        add(file, s, "record " + str(k) + " runs to line " + str(end) + ", past the end of the file");
+        add(file, s,
+            "record " + str(k) + " runs to line " + str(end) + ", past the end of the file");
         banks_read = false;
         break;
       }
-      int block = s + 1 + text_lines_n;
       for (int c = 0; c < 4; ++c) {
         // A wrong choice's block is followed by the best answer's in Explanation Mode.
-        check_block(file, lines, block, expl[c], c == best_answer - 1);
-        block += expl[c];
+        check_block(file, lines, blocks.choices[c].first, blocks.choices[c].count,
+                    c == best_answer - 1);
       }
-      check_block(file, lines, block, hint, true);
+      check_block(file, lines, blocks.hint.first, blocks.hint.count, true);
       next = end + 1;
     }
     if (next <= count && !ended) add(file, next, "lines after the last question record");
@@ -239,39 +241,43 @@ struct Checker {
     const std::string file = path(name);
     const std::optional<std::string> bytes = load(name);
     if (!bytes) return;
-    const std::vector<std::string> lines = text_lines(*bytes);
+    const std::vector<std::string> lines = course::text_lines(*bytes);
     check_lines(file, lines, kPassageLineChars, "passage line");
     if (lines.empty()) {
       add(file, 0, "empty");
       return;
     }
+    const std::string& first = lines[0];
     std::size_t i = 0;
-    while (i < lines[0].size() && (lines[0][i] == ' ' || lines[0][i] == '\t')) ++i;
-    if (i >= lines[0].size() || lines[0][i] < '0' || lines[0][i] > '9') {
+    while (i < first.size() && (first[i] == ' ' || first[i] == '\t')) ++i;
+    std::size_t digits_end = i;
+    while (digits_end < first.size() && first[digits_end] >= '0' && first[digits_end] <= '9')
+      ++digits_end;
+    if (digits_end == i) {
       add(file, 1, "line 1 does not begin with the passage's line count");
       return;
     }
-    char* end = nullptr;
-    const long n = std::strtol(lines[0].c_str() + i, &end, 10);
-    const int available = static_cast<int>(lines.size()) - 1;
+    // The count is taken whole, however many digits it has; the programs cap it far above 79.
+    const long long n = *parse_number(std::string_view(first).substr(i, digits_end - i));
+    const long long available = static_cast<long long>(lines.size()) - 1;
+    const std::string count = first.substr(i, digits_end - i);
     if (n < 1) add(file, 1, "the passage's line count is 0");
-    if (n + 1 > kPassageKeptLines)
+    if (n >= kPassageKeptLines)
       add(file, 1,
-          "the passage counts " + str(static_cast<int>(n)) + " lines after line 1; with it they make " +
-              str(static_cast<int>(n) + 1) + " and only " + str(kPassageKeptLines) + " are kept");
+          "the passage counts " + count + " lines after line 1; with it they make more than " +
+              str(kPassageKeptLines - 1) + " and only " + str(kPassageKeptLines) + " are kept");
     else if (n > available)
       add(file, 1,
-          "line 1 counts " + str(static_cast<int>(n)) + " lines after it; the file has " + str(available));
+          "line 1 counts " + count + " lines after it; the file has " + std::to_string(available));
     else if (n < available)
-      add(file, static_cast<int>(n) + 2,
-          "lines after the " + str(static_cast<int>(n)) + " that line 1 counts");
+      add(file, static_cast<int>(n) + 2, "lines after the " + count + " that line 1 counts");
   }
 
   void check_help(const HelpFileRule& rule) {
     const std::string file = path(rule.name);
     const std::optional<std::string> bytes = load(rule.name);
     if (!bytes) return;
-    const std::vector<std::string> lines = text_lines(*bytes);
+    const std::vector<std::string> lines = course::text_lines(*bytes);
     check_lines(file, lines, kHelpLineChars, "help slot");
     if (lines.empty()) {
       add(file, 0, "empty");
@@ -282,8 +288,7 @@ struct Checker {
     const int loaded = std::min(static_cast<int>(lines.size()), rule.capacity);
     const std::string window = std::string("help window of ") + rule.name;
     for (int section = 0; section <= 8; ++section) {
-      const int first = field(lines[0], 3 * section);
-      const int last = field(lines[0], 27 + 3 * section);
+      const auto [first, last] = course::help_section(lines[0], section);
       const bool required = rule.pages ? section == 0 : section <= 1;
       if (first == 0 && last == 0) {
         if (required) add(file, 1, "the help_index has no section " + str(section));
@@ -300,12 +305,14 @@ struct Checker {
         continue;
       }
       if (last > loaded) {
-        add(file, 1, which + " ends on line " + str(last) + ", but " + str(loaded) + " lines are loaded");
+        add(file, 1,
+            which + " ends on line " + str(last) + ", but " + str(loaded) + " lines are loaded");
         continue;
       }
       if (last - first + 1 > rule.rows)
         add(file, first,
-            which + " has " + str(last - first + 1) + " lines; the " + window + " shows " + str(rule.rows));
+            which + " has " + str(last - first + 1) + " lines; the " + window + " shows " +
+                str(rule.rows));
       for (int n = first; n <= last; ++n) {
         std::string why = width_problem(lines[n - 1], rule.columns, n == last, window.c_str());
         if (!why.empty()) add(file, n, why);
@@ -317,7 +324,7 @@ struct Checker {
     const std::string file = path("oe_orq.dat");
     const std::optional<std::string> bytes = load("oe_orq.dat");
     if (!bytes) return;
-    const std::string text = text_mode(*bytes);
+    const std::string& text = *bytes;
     const std::size_t heading_end = text.find('\n');
     if (heading_end == std::string::npos) {
       add(file, 1, "no heading line");
@@ -348,17 +355,17 @@ struct Checker {
       const int item_topic = entries[74 + q] - '0';
       if (key != best[q])
         add(file, 2,
-            "entry " + str(q) + " is " + str(key) + "; the best answer of question " + str(q) + " is " +
-                str(best[q]));
+            "entry " + str(q) + " is " + str(key) + "; the best answer of question " + str(q) +
+                " is " + str(best[q]));
       if (item_topic != topic[q])
         add(file, 2,
-            "entry " + str(75 + q) + " is " + str(item_topic) + "; the topic of question " + str(q) + " is " +
-                str(topic[q]));
+            "entry " + str(75 + q) + " is " + str(item_topic) + "; the topic of question " +
+                str(q) + " is " + str(topic[q]));
     }
   }
 
   void check_picture() {
-    const std::optional<std::string> bytes = load("orqlogo.pic");
+    const std::optional<std::string> bytes = load("orqlogo.pic", true);
     if (bytes && static_cast<int>(bytes->size()) != kPictureBytes)
       add(path("orqlogo.pic"), 0,
           "is " + str(static_cast<int>(bytes->size())) + " bytes; the picture is exactly " +
@@ -369,10 +376,11 @@ struct Checker {
     const std::string file = path("se_orq.dat");
     const std::optional<std::string> bytes = load("se_orq.dat");
     if (!bytes) return;
-    const std::vector<std::string> lines = text_lines(*bytes);
-    const std::string text = text_mode(*bytes);
+    const std::vector<std::string> lines = course::text_lines(*bytes);
+    const std::string& text = *bytes;
     if (lines.size() < 6 || text.back() == '\n') {
-      add(file, 0, "a score file is a name line, four number lines and the answer digits with no line end");
+      add(file, 0,
+          "a score file is a name line, four number lines and the answer digits with no line end");
       return;
     }
     if (lines.size() > 6) add(file, 7, "lines after the answers");
@@ -386,11 +394,24 @@ struct Checker {
       return std::all_of(s.begin() + static_cast<long>(digits_from), s.end(),
                          [](char c) { return c >= '0' && c <= '9'; });
     };
-    for (int n : {2, 3})
-      if (!number(lines[n - 1], 4)) add(file, n, "time_left is written as four digits");
+    for (int n : {2, 3}) {
+      const std::string& t = lines[n - 1];
+      if (!number(t, 4)) {
+        add(file, n, "time_left is written as four digits");
+        continue;
+      }
+      const long long seconds = *parse_number(t);
+      if (seconds < 0)
+        add(file, n, "time_left is " + t + "; below 0, the programs read it as 0");
+      else if (seconds > course::kTimeLeftMax)
+        add(file, n,
+            "time_left is " + t + "; above " + str(course::kTimeLeftMax) +
+                " (99:59, the most the clock shows), the programs read it as " +
+                str(course::kTimeLeftMax));
+      else if (n == 2 && seconds > course::kClearedTime)
+        add(file, 2, "time_left is more than the 2700 seconds of the test");
+    }
     if (lines[1] != lines[2]) add(file, 3, "line 3 differs from line 2; both hold time_left");
-    if (number(lines[1], 4) && std::atoi(lines[1].c_str()) > 2700)
-      add(file, 2, "time_left is more than the 2700 seconds of the test");
     static const std::array<const char*, 5> statuses = {"0", "1", "4", "5", "8"};
     if (std::find(statuses.begin(), statuses.end(), lines[3]) == statuses.end())
       add(file, 4, "mode_status is \"" + lines[3] + "\"; it is 0, 1, 4, 5 or 8");
@@ -398,7 +419,8 @@ struct Checker {
     const std::string& answers = lines[5];
     if (answers.size() != 75 && answers.size() != 85)
       add(file, 6,
-          "holds " + str(static_cast<int>(answers.size())) + " answer codes; 75 (85 from Tutorial Mode)");
+          "holds " + str(static_cast<int>(answers.size())) +
+              " answer codes; 75 (85 from Tutorial Mode)");
     for (std::size_t k = 0; k < answers.size(); ++k) {
       const char c = answers[k];
       if ((c < '0' || c > '4') && c != '9') {

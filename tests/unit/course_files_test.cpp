@@ -37,7 +37,8 @@ TEST(ReadField, ReadsThreeColumnsFromItsColumn) {
       {" x1", 0, 0},      {"  9", 10, 0},     {"", 0, 0},     {" \t4", 0, 4},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(course::read_field(c.line, c.column), c.value) << '"' << c.line << "\" at " << c.column;
+    EXPECT_EQ(course::read_field(c.line, c.column), c.value)
+        << '"' << c.line << "\" at " << c.column;
 }
 
 TEST_F(CourseFiles, BuildsQuestionStartFromTheLengthLine) {
@@ -78,6 +79,24 @@ TEST_F(CourseFiles, ReadsTheHeaderFields) {
   // A header line outside the table reads as all zeros.
   EXPECT_EQ(course::read_header(bank, 0).text_lines, 0);
   EXPECT_EQ(course::read_header(bank, 5000).question_number, 0);
+}
+
+// The builder writes a header and the loaders read it through the same fields; the blocks follow
+// the text in choice order, the hint last.
+TEST(CourseFormat, WritesTheHeaderItReadsAndPlacesTheBlocks) {
+  const std::string line = "  6  2  3  4  5  1 17  3  0  2  3  5  2  1  4";
+  const course::QuestionHeader h = course::parse_header(line);
+  EXPECT_EQ(course::format_header(h), line);
+  const course::RecordBlocks b = course::record_blocks(h, 20);
+  EXPECT_EQ(b.text.first, 21);
+  EXPECT_EQ(b.text.count, 6);
+  const std::array<int, 4> firsts = {b.choices[0].first, b.choices[1].first, b.choices[2].first,
+                                     b.choices[3].first};
+  EXPECT_EQ(firsts, (std::array<int, 4>{27, 29, 32, 36}));
+  EXPECT_EQ(b.choices[3].count, 5);
+  EXPECT_EQ(b.hint.first, 41);
+  EXPECT_EQ(b.hint.count, 1);
+  EXPECT_EQ(b.length, 22);  // header, 6 text lines, 14 explanation lines, 1 hint line
 }
 
 TEST_F(CourseFiles, StoresLinesAsTheTextModeReadGivesThem) {
@@ -149,7 +168,8 @@ TEST_F(CourseFiles, ReadsThePassageLinesAndItsCount) {
   EXPECT_STREQ(passage.line[47].data(), "");
 
   // 100 lines: 1 .. 79 are kept. A 75-character line is split after 71.
-  folder.write("orqv02.p1", "  99 x\n" + std::string(75, 'y') + "\n" + course_test::numbered_lines(100));
+  folder.write("orqv02.p1",
+               "  99 x\n" + std::string(75, 'y') + "\n" + course_test::numbered_lines(100));
   course::read_passage(passage, "orqv02.p1");
   EXPECT_EQ(course::passage_line_count(passage), 99);
   EXPECT_STREQ(passage.line[2].data(), std::string(71, 'y').c_str());
@@ -160,8 +180,8 @@ TEST_F(CourseFiles, ReadsThePassageLinesAndItsCount) {
     const char* line1;
     int n;
   };
-  for (const Count& c :
-       std::vector<Count>{{"  7 The Title\n", 7}, {"Title\n", 0}, {"\n", 0}, {"99999999999\n", 99999}}) {
+  for (const Count& c : std::vector<Count>{
+           {"  7 The Title\n", 7}, {"Title\n", 0}, {"\n", 0}, {"99999999999\n", 99999}}) {
     std::strcpy(passage.line[1].data(), c.line1);
     EXPECT_EQ(course::passage_line_count(passage), c.n) << c.line1;
   }
@@ -174,7 +194,8 @@ TEST_F(CourseFiles, StopsWithTheLoadersErrors) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {[&] { course::read_question_bank(bank, "orqv03.dat"); }, "ERROR : can't open file READ_FILE"},
+      {[&] { course::read_question_bank(bank, "orqv03.dat"); },
+       "ERROR : can't open file READ_FILE"},
       {[&] { course::read_question_bank(bank, "folder.dat"); }, "ERROR : I/O error READ_FILE"},
       {[&] { course::read_passage(passage, "orqv03.p1"); }, "ERROR : can't open file PAR_FILE"},
       {[&] { course::read_passage(passage, "folder.dat"); }, "ERROR : I/O error PAR_FILE"},

@@ -49,27 +49,36 @@ TEST(ParseScores, EachReaderKeepsItsFields) {
   };
   const std::string tutorial_file = "Kim\n0100\n0100\n5\n99\n" + digits(80, '2') + "31111";
   const std::vector<Case> cases = {
-      {"cleared, Test Mode", kCleared, ScoreReader::kTestMode, "Pat Lee\n", 2700, -5, 0, 99, digits(75, '0')},
-      {"cleared, menu", kCleared, ScoreReader::kMenu, "Pat Lee\n", -5, -5, 0, -5, digits(75, '7')},
-      {"cleared, Explanation Mode", kCleared, ScoreReader::kExplanation, "Pat Lee\n", -5, -5, -5, -5,
+      {"cleared, Test Mode", kCleared, ScoreReader::kTestMode, "Pat Lee\n", 2700, -5, 0, 99,
        digits(75, '0')},
-      {"lines 2 and 3 differ: line 3 decides", "A\n0045\n0030\n1\n07\n1234", ScoreReader::kTutorial, "A\n",
-       30, -5, 1, 7, "1234" + digits(81, '7')},
-      {"Score & Analysis keeps both", "A\n0045\n0030\n1\n07\n1234", ScoreReader::kAnalysis, "A\n", 45, 30, -5,
-       -5, "1234" + digits(71, '7')},
-      {"85 digits read by Test Mode", tutorial_file, ScoreReader::kTestMode, "Kim\n", 100, -5, 5, 99,
-       digits(75, '2')},
-      {"85 digits read by Tutorial Mode", tutorial_file, ScoreReader::kTutorial, "Kim\n", 100, -5, 5, 99,
-       digits(80, '2') + "31111"},
-      {"a non-digit answer reads 0", "A\n1\n1\n1\n1\n1x9 ", ScoreReader::kTestMode, "A\n", 1, -5, 1, 1,
-       "1090" + digits(71, '7')},
-      {"a number that is not numeric leaves the rest", "A\n12\nabc\n4\n99\n111", ScoreReader::kTestMode,
-       "A\n", 12, -5, -5, -5, "00040990111" + digits(64, '7')},
+      {"cleared, menu", kCleared, ScoreReader::kMenu, "Pat Lee\n", -5, -5, 0, -5, digits(75, '7')},
+      {"cleared, Explanation Mode", kCleared, ScoreReader::kExplanation, "Pat Lee\n", -5, -5, -5,
+       -5, digits(75, '0')},
+      {"lines 2 and 3 differ: line 3 decides", "A\n0045\n0030\n1\n07\n1234", ScoreReader::kTutorial,
+       "A\n", 30, -5, 1, 7, "1234" + digits(81, '7')},
+      {"Score & Analysis keeps both", "A\n0045\n0030\n1\n07\n1234", ScoreReader::kAnalysis, "A\n",
+       45, 30, -5, -5, "1234" + digits(71, '7')},
+      {"85 digits read by Test Mode", tutorial_file, ScoreReader::kTestMode, "Kim\n", 100, -5, 5,
+       99, digits(75, '2')},
+      {"85 digits read by Tutorial Mode", tutorial_file, ScoreReader::kTutorial, "Kim\n", 100, -5,
+       5, 99, digits(80, '2') + "31111"},
+      {"a non-digit answer reads 0", "A\n1\n1\n1\n1\n1x9 ", ScoreReader::kTestMode, "A\n", 1, -5, 1,
+       1, "1090" + digits(71, '7')},
+      {"a number that is not numeric leaves the rest", "A\n12\nabc\n4\n99\n111",
+       ScoreReader::kTestMode, "A\n", 12, -5, -5, -5, "00040990111" + digits(64, '7')},
       {"22 characters of name", "abcdefghijklmnopqrstuv\n1\n1\n1\n1\n", ScoreReader::kMenu,
        "abcdefghijklmnopqrstuv\n", -5, -5, 1, -5, digits(75, '7')},
-      {"a longer name line is cut at 22", std::string(40, 'n') + "\n1\n2\n4\n5\n", ScoreReader::kTestMode,
-       std::string(22, 'n') + "\n", 2, -5, 4, 5, digits(75, '7')},
-      {"a name line alone", "Solo", ScoreReader::kTestMode, "Solo\n", -5, -5, -5, -5, digits(75, '7')},
+      {"a longer name line is cut at 22", std::string(40, 'n') + "\n1\n2\n4\n5\n",
+       ScoreReader::kTestMode, std::string(22, 'n') + "\n", 2, -5, 4, 5, digits(75, '7')},
+      {"a name line alone", "Solo", ScoreReader::kTestMode, "Solo\n", -5, -5, -5, -5,
+       digits(75, '7')},
+      // The clock shows at most 99:59, and a wrapped 16-bit value would expire the test at once.
+      {"time_left above 99:59 reads 5999", "A\n6000\n40000\n1\n99\n", ScoreReader::kTestMode, "A\n",
+       5999, -5, 1, 99, digits(75, '7')},
+      {"a 20-digit time_left reads 5999", "A\n0\n99999999999999999999\n1\n99\n",
+       ScoreReader::kTutorial, "A\n", 5999, -5, 1, 99, digits(85, '7')},
+      {"a negative time_left reads 0", "A\n-1\n-40000\n1\n99\n", ScoreReader::kAnalysis, "A\n", 0,
+       0, -5, -5, digits(75, '7')},
   };
   for (const Case& c : cases) {
     ScoreRecord r = sentinel_record();
@@ -80,7 +89,8 @@ TEST(ParseScores, EachReaderKeepsItsFields) {
     EXPECT_EQ(r.mode_status, c.mode_status) << c.what;
     EXPECT_EQ(r.reserved_code, c.reserved_code) << c.what;
     std::string answers;
-    for (std::size_t k = 0; k < c.answers.size(); ++k) answers += static_cast<char>('0' + r.answers[k]);
+    for (std::size_t k = 0; k < c.answers.size(); ++k)
+      answers += static_cast<char>('0' + r.answers[k]);
     EXPECT_EQ(answers, c.answers) << c.what;
   }
 }
@@ -244,7 +254,8 @@ TEST_F(ScoreFile, AFailureAtAnyCallLeavesTheOldFileOrTheNewOne) {
       }
       std::string message = screen.console.row_text(12);
       message.erase(message.find_last_not_of(' ') + 1);
-      EXPECT_EQ(message, n == 1 ? "ERROR : can't open file WRITE_SCORES" : "ERROR : I/O error WRITE_SCORES")
+      EXPECT_EQ(message,
+                n == 1 ? "ERROR : can't open file WRITE_SCORES" : "ERROR : I/O error WRITE_SCORES")
           << "call " << n;
       EXPECT_TRUE(on_disk == kCleared || on_disk == new_text) << "call " << n << ": " << on_disk;
     }

@@ -39,8 +39,8 @@ std::string logo_pgm() {
 }
 
 std::string question_source(int k, int best, int topic) {
-  std::string q = "=question " + std::to_string(k) + "\n=topic " + std::to_string(topic) + "\n=best " +
-                  std::to_string(best) + "\n=text\nWhich choice is best?\n";
+  std::string q = "=question " + std::to_string(k) + "\n=topic " + std::to_string(topic) +
+                  "\n=best " + std::to_string(best) + "\n=text\nWhich choice is best?\n";
   for (int c = 1; c <= 4; ++c) q += "=choice\nchoice " + std::to_string(c) + "\n";
   for (int c = 1; c <= 4; ++c) q += "=explain\nWhy choice " + std::to_string(c) + ".\n\n";
   return q + "=hint\nLook again.\n";
@@ -60,7 +60,8 @@ void write_source(const fs::path& dir) {
   for (const char* name : {"menu1", "orq_e", "orq_ex", "orq_et", "orq_es"})
     write(dir / "help" / (std::string(name) + ".txt"),
           "=section 0\nAbout " + std::string(name) + "\n\n=section 1\nThe keys\n@F1} help\n");
-  write(dir / "help" / "intro.txt", "=section 0\nPage one\n=section 1\nPage two\n=section 2\nPage three\n");
+  write(dir / "help" / "intro.txt",
+        "=section 0\nPage one\n=section 1\nPage two\n=section 2\nPage three\n");
   write(dir / "logo.pgm", logo_pgm());
 }
 
@@ -77,10 +78,12 @@ struct Course : ::testing::Test {
 
 TEST_F(Course, BuildsTheCourseFilesTheProgramsRead) {
   EXPECT_EQ(read(built / "orqv01.p1").substr(0, 3), "20 ");
-  EXPECT_EQ(read(built / "orqv01.p1").find("Passage 1\nLine 1 of the @1}{passage}.\n"), 30u);  // centred
+  EXPECT_EQ(read(built / "orqv01.p1").find("Passage 1\nLine 1 of the @1}{passage}.\n"),
+            30u);  // centred
   // Section 0 is line 2 (its trailing blank line dropped), section 1 lines 3-4.
-  EXPECT_EQ(read(built / "orq_e.hlp"),
-            "  2  3  0  0  0  0  0  0  0  2  4  0  0  0  0  0  0  0\nAbout orq_e\nThe keys\n@F1} help\n");
+  EXPECT_EQ(
+      read(built / "orq_e.hlp"),
+      "  2  3  0  0  0  0  0  0  0  2  4  0  0  0  0  0  0  0\nAbout orq_e\nThe keys\n@F1} help\n");
   EXPECT_EQ(read(built / "se_orq.dat"), "\n2700\n2700\n0\n99\n" + std::string(75, '0'));
 
   test_support::Screen screen;  // the loaders read the clock
@@ -97,7 +100,8 @@ TEST_F(Course, BuildsTheCourseFilesTheProgramsRead) {
       EXPECT_EQ(h.letter_set, h.question_number % 2 == 1 ? 0 : 1);
       EXPECT_EQ(h.text_lines, 5);
       EXPECT_EQ(h.choice_row, (std::array<int, 4>{1, 2, 3, 4}));
-      EXPECT_EQ(h.choice_expl_lines, (std::array<int, 4>{1, 1, 1, 1}));  // the blank line is dropped
+      EXPECT_EQ(h.choice_expl_lines,
+                (std::array<int, 4>{1, 1, 1, 1}));  // the blank line is dropped
       const char* first_choice = course::line_at(bank, course::question_start[k] + 2);
       EXPECT_STREQ(first_choice, h.letter_set == 0 ? "A. choice 1\n" : "F. choice 1\n");
       keys += static_cast<char>('0' + h.best_answer);
@@ -109,10 +113,11 @@ TEST_F(Course, BuildsTheCourseFilesTheProgramsRead) {
   // The picture: pixel (x, y) has colour (x + y) % 4; even rows from offset 0, odd ones from 8192.
   const std::string pic = read(built / "orqlogo.pic");
   ASSERT_EQ(pic.size(), 16384u);
-  EXPECT_EQ(static_cast<unsigned char>(pic[0]), 0b00011011);                    // row 0: colours 0 1 2 3
-  EXPECT_EQ(static_cast<unsigned char>(pic[8192]), 0b01101100);                 // row 1: 1 2 3 0
-  EXPECT_EQ(static_cast<unsigned char>(pic[80]), 0b10110001);                   // row 2: 2 3 0 1
-  EXPECT_EQ(static_cast<unsigned char>(pic[8192 + 99 * 80 + 79]), 0b11000110);  // row 199, x 316: 3 0 1 2
+  EXPECT_EQ(static_cast<unsigned char>(pic[0]), 0b00011011);     // row 0: colours 0 1 2 3
+  EXPECT_EQ(static_cast<unsigned char>(pic[8192]), 0b01101100);  // row 1: 1 2 3 0
+  EXPECT_EQ(static_cast<unsigned char>(pic[80]), 0b10110001);    // row 2: 2 3 0 1
+  EXPECT_EQ(static_cast<unsigned char>(pic[8192 + 99 * 80 + 79]),
+            0b11000110);  // row 199, x 316: 3 0 1 2
   EXPECT_EQ(pic.substr(8000, 192), std::string(192, '\0'));
 }
 
@@ -145,12 +150,15 @@ TEST_F(Course, ReportsSourceProblemsWhereTheAuthorWroteThem) {
        "passage1.txt:43: line is 44 columns wide"},
       {"too many text lines", "passage3.txt", replace("=text\n", "=text\n1\n2\n3\n4\n5\n6\n7\n"),
        "passage3.txt:26: question 1 takes 12 lines"},
-      {"missing best", "passage4.txt", replace("=best 2\n", ""), "passage4.txt:26: question 1 has no =best"},
+      {"missing best", "passage4.txt", replace("=best 2\n", ""),
+       "passage4.txt:26: question 1 has no =best"},
       {"topic out of range", "passage4.txt", replace("=topic 6", "=topic 7"),
        "passage4.txt:27: =topic takes"},
-      {"a tab", "passage5.txt", replace("Look again.", "Look\tagain."), "passage5.txt:52: not plain ASCII"},
+      {"a tab", "passage5.txt", replace("Look again.", "Look\tagain."),
+       "passage5.txt:52: not plain ASCII"},
       {"passage 1 stops early", "passage1.txt",
-       [](std::string s) { return s.substr(0, s.find("=question 15")); }, "passage1.txt: has 14 questions"},
+       [](std::string s) { return s.substr(0, s.find("=question 15")); },
+       "passage1.txt: has 14 questions"},
       {"wide help line", "help/orq_e.txt", replace("The keys", std::string(73, 'k')),
        "help/orq_e.txt:5: line is 73 characters; at most 72"},
       {"missing logo", "logo.pgm", [](std::string) { return std::string("P2\n10 10\n3\n"); },
@@ -203,51 +211,77 @@ TEST_F(Course, CheckFindsEachFault) {
   auto field = [](int line, int column, int value) {
     return [=](std::string s) { return set_field(s, line, column, value); };
   };
-  auto line = [](int n, std::string with) { return [=](std::string s) { return replace_line(s, n, with); }; };
+  auto line = [](int n, std::string with) {
+    return [=](std::string s) { return replace_line(s, n, with); };
+  };
+  auto both_times = [](std::string t) {
+    return [=](std::string s) { return replace_line(replace_line(s, 2, t), 3, t); };
+  };
   const std::vector<Fault> faults = {
       {"missing file", "orqv03.p1", [](std::string) { return std::string("\x01"); }, 0, "missing"},
       {"bank line too long", "orqv01.dat", line(5, "A. " + std::string(71, 'x')), 5, "holds 73"},
       {"length line against records", "orqv01.dat", field(1, 3, 12), 1, "gives record 1 12 lines"},
       {"passage 1 ends early", "orqv01.dat", field(1, 42, 0), 1, "only passage 5 may end early"},
-      {"question number", "orqv02.dat", field(3, 18, 15), 3, "question_number is 15; record 1 of passage 2"},
+      {"question number", "orqv02.dat", field(3, 18, 15), 3,
+       "question_number is 15; record 1 of passage 2"},
       {"best answer", "orqv01.dat", field(3, 21, 5), 3, "best_answer is 5"},
       {"topic", "orqv01.dat", field(3, 42, 7), 3, "topic_code is 7"},
       {"letter set", "orqv01.dat", field(3, 39, 2), 3, "letter_set is 2"},
       {"passage number", "orqv01.dat", field(3, 36, 2), 3, "passage_number is 2"},
-      {"choice rows out of order", "orqv01.dat", field(3, 30, 1), 3, "choice_row of choice 3 is not below"},
-      {"choice row outside the text", "orqv01.dat", field(3, 33, 5), 3, "not a line of the question text"},
+      {"choice rows out of order", "orqv01.dat", field(3, 30, 1), 3,
+       "choice_row of choice 3 is not below"},
+      {"choice row outside the text", "orqv01.dat", field(3, 33, 5), 3,
+       "not a line of the question text"},
       {"text lines", "orqv01.dat", field(3, 0, 12), 3, "text_lines is 12"},
       {"tutorial block", "orqv01.dat", field(3, 15, 21), 3, "hint_lines is 21"},
       {"explanation window height", "orqv01.dat",
        [](std::string s) { return set_field(set_field(s, 3, 3, 11), 3, 9, 10); }, 3,
        "Explanation Mode's window shows 21"},
+      {"explanation with a skipped choice too tall", "orqv01.dat", field(3, 9, 20), 3,
+       "a skipped choice take 23 rows"},
+      {"a choice block of 0 lines", "orqv01.dat", field(3, 6, 0), 3,
+       "choice_expl_lines of choice 2 is 0"},
       {"explanation too wide", "orqv01.dat", line(9, std::string(44, 'w')), 9, "44 columns wide"},
-      {"explanation line end lost", "orqv01.dat", line(9, std::string(43, 'w')), 9, "line end is lost"},
+      {"explanation line end lost", "orqv01.dat", line(9, std::string(43, 'w')), 9,
+       "line end is lost"},
       {"markup left open", "orqv01.dat", line(10, "{open"), 10, "markup is left open"},
-      {"control character", "orqv04.p1", line(3, std::string("a\x02z")), 3, "control character 0x02"},
-      {"passage count past the kept lines", "orqv01.p1", line(1, "79 Title"), 1, "only 79 are kept"},
+      {"control character", "orqv04.p1", line(3, std::string("a\x02z")), 3,
+       "control character 0x02"},
+      {"passage count past the kept lines", "orqv01.p1", line(1, "79 Title"), 1,
+       "only 79 are kept"},
+      {"passage count of 20 digits", "orqv01.p1", line(1, "99999999999999999999 Title"), 1,
+       "only 79 are kept"},
       {"passage count against the lines", "orqv01.p1", line(1, "25 Title"), 1, "the file has 20"},
       {"passage line too long", "orqv02.p1", line(2, std::string(71, 'p')), 2, "holds 70"},
       {"help index past the loaded lines", "orq_ex.hlp", field(1, 30, 50), 1, "4 lines are loaded"},
       {"help section too tall", "menu1.hlp",
-       [](std::string s) { return set_field(s, 1, 27, 21) + std::string(17, '\n'); }, 2, "shows 19"},
+       [](std::string s) { return set_field(s, 1, 27, 21) + std::string(17, '\n'); }, 2,
+       "shows 19"},
       {"help line too wide", "orq_es.hlp", line(2, std::string(76, 'h')), 2, "76 columns wide"},
-      {"help line of window width", "menu1.hlp", line(3, std::string(65, 'h')), 3, "line end is lost"},
+      {"help line of window width", "menu1.hlp", line(3, std::string(65, 'h')), 3,
+       "line end is lost"},
       {"help section missing", "orq_et.hlp",
        [](std::string s) { return set_field(set_field(s, 1, 3, 0), 1, 30, 0); }, 1, "no section 1"},
       {"item table key", "oe_orq.dat",
        [](std::string s) { return s.replace(18, 1, s[18] == '1' ? "2" : "1"); }, 2,
        "the best answer of question 1"},
-      {"item table topic", "oe_orq.dat", [](std::string s) { return s.replace(18 + 80, 1, "0"); }, 2,
-       "the topic of question 6"},
+      {"item table topic", "oe_orq.dat", [](std::string s) { return s.replace(18 + 80, 1, "0"); },
+       2, "the topic of question 6"},
       {"item table short", "oe_orq.dat", [](std::string s) { return s.substr(0, 100); }, 2,
        "the table is 150 digits"},
-      {"picture size", "orqlogo.pic", [](std::string s) { return s.substr(1); }, 0, "exactly 16384"},
+      {"picture size", "orqlogo.pic", [](std::string s) { return s.substr(1); }, 0,
+       "exactly 16384"},
       {"score status", "se_orq.dat", line(4, "3"), 4, "mode_status is \"3\""},
       {"score time lines", "se_orq.dat", line(3, "2699"), 3, "line 3 differs"},
+      {"score time above the clock", "se_orq.dat", both_times("6000"), 2,
+       "programs read it as 5999"},
+      {"score time of 20 digits", "se_orq.dat", both_times("99999999999999999999"), 3,
+       "programs read it as 5999"},
+      {"score time below 0", "se_orq.dat", both_times("-001"), 2, "below 0"},
       {"score answers", "se_orq.dat", [](std::string s) { return s.substr(0, s.size() - 1); }, 6,
        "74 answer codes"},
-      {"score name", "se_orq.dat", [](std::string s) { return std::string(23, 'n') + s; }, 1, "at most 22"},
+      {"score name", "se_orq.dat", [](std::string s) { return std::string(23, 'n') + s; }, 1,
+       "at most 22"},
   };
   for (const Fault& f : faults) {
     const fs::path broken = folder.path() / "broken";

@@ -69,7 +69,8 @@ TEST(PassageWindow, MovesALineAtATimeWithinTheDisplayableLines) {
     const std::string what = "N " + std::to_string(c.n) + ", " + std::to_string(c.ups) + " up, " +
                              std::to_string(c.downs) + " down";
     if (c.top == 0) {
-      for (int r = 0; r < 6; ++r) EXPECT_EQ(s.window_row(r), r + 2 <= c.n ? line_text(r + 2) : "") << what;
+      for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(s.window_row(r), r + 2 <= c.n ? line_text(r + 2) : "") << what;
       continue;
     }
     EXPECT_EQ(course::passage_top, c.top) << what;
@@ -105,14 +106,18 @@ TEST(PassageFull, PagesByNineteenLinesAndStopsAtTheLastLine) {
       {45, {kKeyPgUp, kKeyPgUp, kKeyPgUp}, 39, 46},
       {45, {kKeyPgUp, kKeyPgUp, kKeyPgDn}, 20, 38},
       {45, {kKeyPgDn}, 1, 19},
-      {45, {kKeyPgUp, kKeyHome, kKeyEnter, kKeyF1, key_for_char('x')}, 20, 38},  // other keys ignored
+      {45,
+       {kKeyPgUp, kKeyHome, kKeyEnter, kKeyF1, key_for_char('x')},
+       20,
+       38},             // other keys ignored
       {10, {}, 1, 11},  // a short passage's first page stops at its last line
       {78, {kKeyPgUp, kKeyPgUp, kKeyPgUp, kKeyPgUp}, 77, 79},
   };
   for (const Case& c : cases) {
     PassageScreen s(c.n);
     page_with(s, c.keys);
-    const std::string what = "N " + std::to_string(c.n) + " after " + std::to_string(c.keys.size()) + " keys";
+    const std::string what =
+        "N " + std::to_string(c.n) + " after " + std::to_string(c.keys.size()) + " keys";
     for (int r = 0; r < 19; ++r) {
       const int line = c.first + r;
       const std::string expected = line > c.last ? ""
@@ -186,7 +191,8 @@ TEST(ShowHelp, ShowsTheSectionUntilTheSpaceBar) {
     const int first = section == 0 ? 2 : 13, last = section == 0 ? 12 : 30;
     for (int r = 0; r < 20; ++r) {
       const int line = first + r;
-      EXPECT_EQ(s.row(r), line <= last ? "help " + std::to_string(line) : "") << "section " << section;
+      EXPECT_EQ(s.row(r), line <= last ? "help " + std::to_string(line) : "")
+          << "section " << section;
     }
     EXPECT_EQ(s.console.attr_at(4, 5), 7);
     EXPECT_EQ(s.console.attr_at(3, 4), 112);  // frame style 3

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/headless_console.h"
 #include "winlib/window.h"
 
@@ -49,6 +50,55 @@ class ScratchFolder {
 inline std::string trimmed(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
+}
+
+// The screen as the student sees it, for expected screens written as literals: one line per row in
+// UTF-8, trailing blanks dropped.
+inline std::string screen_text(const platform::HeadlessConsole& console) {
+  std::string out;
+  for (int r = 0; r < 25; ++r) {
+    std::string line;
+    for (int c = 0; c < 80; ++c) {
+      const char32_t u = platform::cp437_to_unicode(console.char_at(r, c));
+      if (u < 0x80) {
+        line += static_cast<char>(u);
+      } else if (u < 0x800) {
+        line += static_cast<char>(0xC0 | (u >> 6));
+        line += static_cast<char>(0x80 | (u & 0x3F));
+      } else {
+        line += static_cast<char>(0xE0 | (u >> 12));
+        line += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        line += static_cast<char>(0x80 | (u & 0x3F));
+      }
+    }
+    out += trimmed(line) + "\n";
+  }
+  return out;
+}
+
+// The attributes beside it, one character a cell, trailing cells of attribute 7 dropped:
+// "." 7 grey, "c" 3 cyan, "g" 10 green, "r" 12 red, "m" 13 magenta, "y" 14 yellow, "#" 112 reverse,
+// "?" any other.
+inline std::string attribute_grid(const platform::HeadlessConsole& console) {
+  std::string out;
+  for (int r = 0; r < 25; ++r) {
+    std::string line;
+    for (int c = 0; c < 80; ++c) {
+      switch (console.attr_at(r, c)) {
+        case 7: line += '.'; break;
+        case 3: line += 'c'; break;
+        case 10: line += 'g'; break;
+        case 12: line += 'r'; break;
+        case 13: line += 'm'; break;
+        case 14: line += 'y'; break;
+        case 112: line += '#'; break;
+        default: line += '?'; break;
+      }
+    }
+    line.erase(line.find_last_not_of('.') + 1);
+    out += line + "\n";
+  }
+  return out;
 }
 
 // A headless console with the window library reset and the screen started, as a program's start-up

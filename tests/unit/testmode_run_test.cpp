@@ -268,4 +268,64 @@ TEST(TestRun, AHangUpSavesTheAnswersAsEscDoes) {
   EXPECT_EQ(t.saved(), score_file("Pat Lee", 2691, 1, "3" + zeros(74)));
 }
 
+TEST(TestRun, TheQuestionScreenAsTheStudentSeesIt) {
+  TestRun t(std::string(15, '1') + "3" + zeros(59));
+  t.console.type(" ").wait(75).key(kKeyF3).wait(1);
+  t.run_until_waiting();
+  // Passage 2 on screen, question 16 lettered F-J with its stored H preselected, the clock running.
+  EXPECT_EQ(test_support::screen_text(t.console),
+            R"(                          ORQ ENGLISH - [Test Mode]
+   STUDENT: Pat Lee                                     TIME LEFT: 43:44
+   ┌───────────────────────────────────────────────────────────────────────┐
+   │Passage 2 line 2                                                       │
+   │Passage 2 line 3                                                       │
+   │Passage 2 line 4                                                       │
+   │Passage 2 line 5                                                       │
+   │Passage 2 line 6                                                       │
+   │Passage 2 line 7                                                       │
+   └───────────────────────────────────────────────────────────────────────┘
+   QUESTION: 16
+   Question text of number 16
+   F. one  G. two  H. three  J. four
+
+
+
+
+
+
+
+
+
+  SKIP   F     G     H     J
+  [ ]   [ ]   [ ]   [X]   [ ]  :  PASSAGE| Line <↑> <↓>, Full <Home>
+ <ESC> EXIT :  <F1> HELP :  <F3> PREVIOUS :  <F7> TIME :  <F8> STATUS
+)");
+  EXPECT_EQ(test_support::attribute_grid(t.console), R"(
+............ccccccc.....................................rrrrrrrrrrrrrrrr
+
+....cccccccccccccccc
+....yyyyyyyyyyyyyyyy
+....cccccccccccccccc
+....yyyyyyyyyyyyyyyy
+....cccccccccccccccc
+....yyyyyyyyyyyyyyyy
+
+.............yy
+...cccccccccccccccccccccccccc
+...ccccccccccccccccccccccccccccccccc
+
+
+
+
+
+
+
+
+
+
+.....................c
+
+)");
+}
+
 }  // namespace
