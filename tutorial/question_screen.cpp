@@ -1,6 +1,8 @@
 // The tutorial question screen: one question beside its passage, worked in at most two tries.
 // Every choice opens its explanation at once; a wrong first try offers the hint and blocks that
 // choice for the second try; a wrong second try marks the best answer and explains it.
+#include "course/question_screen.h"
+
 #include <cstdio>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "course/passage_viewer.h"
 #include "platform/keys.h"
 #include "tutorial/tutorial_mode.h"
+#include "winlib/choice.h"
 #include "winlib/window.h"
 
 namespace tutorial {
@@ -18,7 +21,7 @@ std::array<int, 4> answer_box_columns{};
 namespace {
 
 constexpr int kScreen = 0;
-constexpr int kQuestionWindow = 1;
+constexpr int kQuestionWindow = course::kQuestionWindow;
 constexpr int kExplanationWindow = 2;
 constexpr int kHintWindow = 3;
 constexpr int kLetterRow = 21;
@@ -57,8 +60,7 @@ struct Question {
 
 Question question;
 
-// State kept across the questions of a run.
-int current_passage = 0;
+// State kept across the questions of a run (the passage on screen is the passage viewer's).
 int letter_offset = 0;
 int first_choice = -1;
 bool explanation_shown = false;
@@ -140,69 +142,56 @@ void restore_answer_rows(int letter_set) {
   write_at(kScreen, kBoxRow, 0, answer_box_prompt().c_str(), 7);
 }
 
-// F1, F8, Home and the passage arrows, served alike in every key loop; false for any other key.
-bool serve_common_key(std::uint16_t key) {
-  switch (key) {
-    case platform::kKeyF1: course::show_help(*question.help, 1); return true;
-    case platform::kKeyF8: show_status_window(MESSAGE_BLANK); return true;
-    case platform::kKeyHome: course::show_passage_full(*question.passage); return true;
-    case platform::kKeyUp: course::passage_line_forward(*question.passage); return true;
-    case platform::kKeyDown: course::passage_line_back(*question.passage); return true;
-    default: return false;
+// F1, F8, Home and the passage arrows, served alike in every key loop.
+void serve_common_key(std::uint16_t key) {
+  if (key == platform::kKeyF8) {
+    show_status_window(MESSAGE_BLANK);
+  } else if (platform::char_of(key) == 0) {
+    course::serve_help_and_passage_key(key, *question.help, *question.passage);
   }
-}
-
-int key_char(std::uint16_t key) { return key & 0xFF; }
-
-void draw_box(int index, int ch, int attribute) {
-  winlib::window_xy(kScreen, kBoxRow, answer_box_columns[index]);
-  winlib::window_putchar(kScreen, ch, attribute);
 }
 
 // The chosen index 0..3, or RESULT_EXIT. On the second try the first choice's box is blocked: the
 // cursor is not drawn there and passes over it, though its letter and Enter on it still return it.
 int choose_answer(int try_number) {
-  int cursor = 0;
+  int start = 0;
   int blocked = -1;
   if (try_number == 2 && choice_in_range(first_choice)) {
     blocked = first_choice;
-    draw_box(blocked, '*', 12);
-    cursor = blocked == 0 ? 1 : 0;
+    winlib::window_xy(kScreen, kBoxRow, answer_box_columns[blocked]);
+    winlib::window_putchar(kScreen, '*', 12);
+    start = blocked == 0 ? 1 : 0;
   }
-  const char* keys = kAnswerKeys[question.letter_set];
-  for (;;) {
-    if (cursor != blocked) draw_box(cursor, 'X', 3);
-    const std::uint16_t key = winlib::window_getche(kScreen);
-    if (cursor != blocked) draw_box(cursor, ' ', 7);
-    int ch = key_char(key);
-    if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
-    if (const int n = winlib::char_index(keys, ch); n != 0) return n - 1;
-    if (ch == key_char(platform::kKeyEnter)) return cursor;
-    if (ch == key_char(platform::kKeyEsc)) return RESULT_EXIT;
-    if (ch == key_char(platform::kKeySpace) || key == platform::kKeyRight) {
-      ++cursor;
-    } else if (key == platform::kKeyLeft) {
-      --cursor;
-    } else if (ch == 0) {
-      serve_common_key(key);
-    }
-    if (cursor > 3) cursor = 0;
-    if (cursor < 0) cursor = 3;
-  }
+  const winlib::ChoiceRow row = {kAnswerKeys[question.letter_set], 4, platform::kKeyLeft,
+                                 platform::kKeyRight};
+  const winlib::ChoiceCalls calls = {
+      .mark =
+          [blocked](int box, bool shown) {
+            if (box == blocked) return;
+            winlib::window_xy(kScreen, kBoxRow, answer_box_columns[box]);
+            winlib::window_putchar(kScreen, shown ? 'X' : ' ', shown ? 3 : 7);
+          },
+      .read_key = [] { return static_cast<int>(winlib::window_getche(kScreen)); },
+      .other_key = [](std::uint16_t key) -> std::optional<int> {
+        if (platform::is_char_key(key, platform::kKeyEsc)) return RESULT_EXIT;
+        serve_common_key(key);
+        return std::nullopt;
+      },
+  };
+  return winlib::choose(row, start, calls);
 }
 
 // After a wrong first try: RESULT_CONTINUE, RESULT_HINT or RESULT_EXIT.
 int wait_after_wrong(int wrong) {
   for (;;) {
     const std::uint16_t key = winlib::window_getche(kScreen);
-    const int ch = key_char(key);
-    if (ch == key_char(platform::kKeySpace)) {
+    if (platform::is_char_key(key, platform::kKeySpace)) {
       close_hint();
       close_if_open(kExplanationWindow);
       explanation_shown = false;
       return RESULT_CONTINUE;
     }
-    if (ch == key_char(platform::kKeyEsc)) return RESULT_EXIT;
+    if (platform::is_char_key(key, platform::kKeyEsc)) return RESULT_EXIT;
     if (key == platform::kKeyF2) return RESULT_HINT;
     if (key == platform::kKeyF5) {
       // The hint lies over the explanation: it goes first, so that each restores what it covered.
@@ -214,7 +203,7 @@ int wait_after_wrong(int wrong) {
         show_explanation(wrong, kIncorrect);
         explanation_shown = true;
       }
-    } else if (ch == 0) {
+    } else {
       serve_common_key(key);
     }
   }
@@ -226,15 +215,14 @@ int wait_continue(int index, Kind kind) {
   write_at(kScreen, kBoxRow, 0, padded(" <SPACE BAR> CONTINUE :  <F5> EXPLANATION").c_str(), 7);
   for (;;) {
     const std::uint16_t key = winlib::window_getche(kScreen);
-    const int ch = key_char(key);
-    if (ch == key_char(platform::kKeySpace)) {
+    if (platform::is_char_key(key, platform::kKeySpace)) {
       close_if_open(kExplanationWindow);
       return RESULT_CONTINUE;
     }
-    if (ch == key_char(platform::kKeyEsc)) return RESULT_EXIT;
+    if (platform::is_char_key(key, platform::kKeyEsc)) return RESULT_EXIT;
     if (key == platform::kKeyF5) {
       toggle_explanation(index, kind);
-    } else if (ch == 0) {
+    } else {
       serve_common_key(key);
     }
   }
@@ -271,26 +259,11 @@ void work_out_ranges(int record_line) {
 
 void show_question_rows(int record_line) {
   const course::QuestionHeader& h = question.header;
-  // A question that names no passage (0) keeps the one on screen and its scroll position.
-  const int p = h.passage_number;
-  if (p >= 1 && p <= course::kPassages && p != current_passage) {
-    course::read_passage(*question.passage, course::passage_file_names[p]);
-    course::show_passage_window(*question.passage);
-    current_passage = p;
-  }
-  char number[8];
-  std::snprintf(number, sizeof number, " %2d ", h.question_number);
-  write_at(kScreen, 9, 2, "QUESTION: ", 7);
-  write_at(kScreen, 9, 12, number, 14);
-  write_at(kScreen, 0, 2, "STUDENT: ", 7);
-  write_at(kScreen, 0, 11, score.student_name.data(), 3);
-  const bool topic_known = h.topic_code >= 1 && h.topic_code <= 6;
-  if (topic_known) ++topic_tally[h.topic_code].questions_seen;
-  write_at(kScreen, 0, 51, "TOPIC: ", 7);
-  write_at(kScreen, 0, 57, course::topic_names[topic_known ? h.topic_code : 0], 3);
-  winlib::window_clear(kQuestionWindow);
-  for (int i = 1; i <= h.text_lines; ++i)
-    winlib::window_puts(kQuestionWindow, course::line_at(*question.bank, record_line + i), 3);
+  course::follow_passage(h.passage_number, *question.passage);
+  course::write_question_rows(h.question_number, course::NumberFormat::kPadded, score);
+  if (h.topic_code >= 1 && h.topic_code <= 6) ++topic_tally[h.topic_code].questions_seen;
+  course::write_topic_row(h.topic_code);
+  course::write_question_text(*question.bank, record_line, h.text_lines);
 }
 
 int work_question() {
@@ -352,7 +325,6 @@ const std::string& answer_box_prompt() {
 
 void reset_question_screen() {
   question = Question{};
-  current_passage = 0;
   letter_offset = 0;
   first_choice = -1;
   explanation_shown = false;

@@ -24,9 +24,8 @@ constexpr const char* kMessages[3] = {
     "-LAST QUESTION- ",
 };
 
-// Keys are told apart by their character, as a shifted or keypad key brings the same one.
 void wait_for(std::uint16_t wanted) {
-  while ((winlib::window_getche(0) & 0xFF) != (wanted & 0xFF)) {
+  while (!platform::is_char_key(winlib::window_getche(0), wanted)) {
   }
 }
 

@@ -1,5 +1,5 @@
 // The Tutorial Mode tests' harness: the small tutorial course in a scratch folder, orq_et run
-// in-process on the headless console, and the screen seen as plain text and attribute letters.
+// in-process on the headless console, and rows of the screen as plain text and attribute letters.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -42,23 +42,19 @@ inline char plain(unsigned char ch) {
   }
 }
 
-// One letter per attribute: . 7, c 3 (cyan), y 14, r 12, g 10, m 13, R 112 (reverse).
-inline char attribute_letter(int attribute) {
-  switch (attribute) {
-    case 7: return '.';
-    case 3: return 'c';
-    case 14: return 'y';
-    case 12: return 'r';
-    case 10: return 'g';
-    case 13: return 'm';
-    case 112: return 'R';
-    default: return '?';
-  }
-}
+using test_support::trimmed;
 
-inline std::string trim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
+// Lines first .. last of a text of one line per screen row.
+inline std::vector<std::string> lines_of(const std::string& text, int first, int last) {
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  for (int r = 0; r <= last && begin <= text.size(); ++r) {
+    const std::size_t end = text.find('\n', begin);
+    if (r >= first) lines.push_back(text.substr(begin, end - begin));
+    if (end == std::string::npos) break;
+    begin = end + 1;
+  }
+  return lines;
 }
 
 // Rows first .. last of the screen, trailing blanks dropped.
@@ -67,20 +63,14 @@ inline std::vector<std::string> text_rows(const platform::HeadlessConsole& c, in
   for (int r = first; r <= last; ++r) {
     std::string row;
     for (int col = 0; col < 80; ++col) row += plain(c.char_at(r, col));
-    rows.push_back(trim(row));
+    rows.push_back(trimmed(row));
   }
   return rows;
 }
+// The attribute letters of test_support::attribute_grid for rows first .. last.
 inline std::vector<std::string> attribute_rows(const platform::HeadlessConsole& c, int first,
                                                int last) {
-  std::vector<std::string> rows;
-  for (int r = first; r <= last; ++r) {
-    std::string row;
-    for (int col = 0; col < 80; ++col) row += attribute_letter(c.attr_at(r, col));
-    row.erase(row.find_last_not_of('.') + 1);
-    rows.push_back(row);
-  }
-  return rows;
+  return lines_of(test_support::attribute_grid(c), first, last);
 }
 
 struct TutorialRun {

@@ -22,7 +22,7 @@ const std::uint16_t space = kKeySpace;
 // Rows 15-20 of the status window: one per topic.
 Rows tally_rows(const HeadlessConsole& c) {
   Rows rows;
-  for (int r = 15; r <= 20; ++r) rows.push_back(trim(c.text(r, 11, 51)));
+  for (int r = 15; r <= 20; ++r) rows.push_back(trimmed(c.text(r, 11, 51)));
   return rows;
 }
 
@@ -155,8 +155,8 @@ TEST(TutorialRun, EscInEveryStateSavesWhatTheFirstTryStored) {
     t.console.key(kKeyEsc);
     EXPECT_EQ(t.run(), -99) << k.state;
     EXPECT_EQ(t.saved(), score_file("Pat Lee", 5, k.stored + zeros(84))) << k.state;
-    EXPECT_EQ(trim(t.console.row_text(22)), "   A      B      C      D") << k.state;
-    EXPECT_EQ(trim(t.console.row_text(23)), "  [ ]    [ ]    [ ]    [ ] :") << k.state;
+    EXPECT_EQ(trimmed(t.console.row_text(22)), "   A      B      C      D") << k.state;
+    EXPECT_EQ(trimmed(t.console.row_text(23)), "  [ ]    [ ]    [ ]    [ ] :") << k.state;
   }
   // Esc after moving on keeps every first try; the next run starts after them.
   TutorialRun two(zeros(75), 0);

@@ -43,62 +43,59 @@ TEST(TutorialScreen, TheIntroductionThenTheFirstQuestion) {
   EXPECT_EQ(intro.console.attr_at(3, 4), 112) << "frame style 3";
 
   const OnQuestion1 t({});
-  EXPECT_EQ(text_rows(t.console, 0, 24),
-            (Rows{
-                "                        ORQ ENGLISH - [Tutorial Mode]",
-                "   STUDENT: Pat Lee                                 TOPIC: PUNCTUATION",
-                "   +-----------------------------------------------------------------------+",
-                "   |Passage 1 line 2                                                       |",
-                "   |Passage 1 line 3                                                       |",
-                "   |Passage 1 line 4                                                       |",
-                "   |Passage 1 line 5                                                       |",
-                "   |Passage 1 line 6                                                       |",
-                "   |Passage 1 line 7                                                       |",
-                "   +-----------------------------------------------------------------------+",
-                "   QUESTION:   1",
-                "   Stem of question 1",
-                "   A. choice 1",
-                "   B. choice 2",
-                "   C. choice 3",
-                "   D. choice 4",
-                "",
-                "",
-                "",
-                "",
-                "",
-                "",
-                "   A      B      C      D",
-                "  [X]    [ ]    [ ]    [ ] :",
-                "  <ESC> EXIT :  <F1> HELP :  <F8> STATUS :  PASSAGE| Line <^> <v>, Full <Home>",
-            }));
-  EXPECT_EQ(attribute_rows(t.console, 0, 24),
-            (Rows{
-                "",
-                "............ccccccc.......................................cccccccccccccccccccc",
-                "",
-                "....cccccccccccccccc",
-                "....yyyyyyyyyyyyyyyy",
-                "....cccccccccccccccc",
-                "....yyyyyyyyyyyyyyyy",
-                "....cccccccccccccccc",
-                "....yyyyyyyyyyyyyyyy",
-                "",
-                ".............yyyy",
-                "...cccccccccccccccccc",
-                "...ccccccccccc",
-                "...ccccccccccc",
-                "...ccccccccccc",
-                "...ccccccccccc",
-                "",
-                "",
-                "",
-                "",
-                "",
-                "",
-                "",
-                "...c",
-                "",
-            }));
+  EXPECT_EQ(test_support::screen_text(t.console),
+            R"(                        ORQ ENGLISH - [Tutorial Mode]
+   STUDENT: Pat Lee                                 TOPIC: PUNCTUATION
+   ┌───────────────────────────────────────────────────────────────────────┐
+   │Passage 1 line 2                                                       │
+   │Passage 1 line 3                                                       │
+   │Passage 1 line 4                                                       │
+   │Passage 1 line 5                                                       │
+   │Passage 1 line 6                                                       │
+   │Passage 1 line 7                                                       │
+   └───────────────────────────────────────────────────────────────────────┘
+   QUESTION:   1
+   Stem of question 1
+   A. choice 1
+   B. choice 2
+   C. choice 3
+   D. choice 4
+
+
+
+
+
+
+   A      B      C      D
+  [X]    [ ]    [ ]    [ ] :
+  <ESC> EXIT :  <F1> HELP :  <F8> STATUS :  PASSAGE| Line <↑> <↓>, Full <Home>
+)");
+  EXPECT_EQ(test_support::attribute_grid(t.console), R"(
+............ccccccc.......................................cccccccccccccccccccc
+
+....cccccccccccccccc
+....yyyyyyyyyyyyyyyy
+....cccccccccccccccc
+....yyyyyyyyyyyyyyyy
+....cccccccccccccccc
+....yyyyyyyyyyyyyyyy
+
+.............yyyy
+...cccccccccccccccccc
+...ccccccccccc
+...ccccccccccc
+...ccccccccccc
+...ccccccccccc
+
+
+
+
+
+
+
+...c
+
+)");
 }
 
 // Rows 12-15 (the four choices), 18-23 (the explanation and hint windows and the answer rows) and
@@ -148,13 +145,13 @@ TEST(TutorialScreen, EveryStateOfAQuestionWithItsWindowsTitlesAndMarks) {
        {b},
        {"   A. choice 1", "   B  choice 2", "   C. choice 3", "   D. choice 4"},
        kBestBWindow,
-       {"...ccccccccccc", "...RRccccccccc", "...ccccccccccc", "...ccccccccccc"},
+       {"...ccccccccccc", "...##ccccccccc", "...ccccccccccc", "...ccccccccccc"},
        kBestBAttributes},
       {"F2 after a right first try does nothing",
        {b, kKeyF2},
        {"   A. choice 1", "   B  choice 2", "   C. choice 3", "   D. choice 4"},
        kBestBWindow,
-       {"...ccccccccccc", "...RRccccccccc", "...ccccccccccc", "...ccccccccccc"},
+       {"...ccccccccccc", "...##ccccccccc", "...ccccccccccc", "...ccccccccccc"},
        kBestBAttributes},
       {"wrong once", {a}, kMarkedA, kWrongAWindow, kMarkedAAttributes, kWrongAAttributes},
       {"F2 opens the hint over the explanation",
@@ -219,7 +216,7 @@ TEST(TutorialScreen, EveryStateOfAQuestionWithItsWindowsTitlesAndMarks) {
        {a, space, b},
        {"   *. choice 1", "   B  choice 2", "   C. choice 3", "   D. choice 4"},
        kBestBWindow,
-       {"...rcccccccccc", "...RRccccccccc", "...ccccccccccc", "...ccccccccccc"},
+       {"...rcccccccccc", "...##ccccccccc", "...ccccccccccc", "...ccccccccccc"},
        kBestBAttributes},
       {"wrong twice",
        {a, space, c},
@@ -243,19 +240,19 @@ TEST(TutorialScreen, EveryStateOfAQuestionWithItsWindowsTitlesAndMarks) {
        {a, space, c, space},
        {"   *. choice 1", "   B  choice 2", "   *. choice 3", "   D. choice 4"},
        kBestBWindow,
-       {"...rcccccccccc", "...RRccccccccc", "...rcccccccccc", "...ccccccccccc"},
+       {"...rcccccccccc", "...##ccccccccc", "...rcccccccccc", "...ccccccccccc"},
        kBestBAttributes},
       {"F5 on the verdict closes the explanation",
        {b, kKeyF5},
        {"   A. choice 1", "   B  choice 2", "   C. choice 3", "   D. choice 4"},
        {"", "", "", "", "", "  <SPACE BAR> CONTINUE :  <F5> EXPLANATION"},
-       {"...ccccccccccc", "...RRccccccccc", "...ccccccccccc", "...ccccccccccc"},
+       {"...ccccccccccc", "...##ccccccccc", "...ccccccccccc", "...ccccccccccc"},
        {"", ""}},
       {"and F5 again reopens the same one",
        {b, kKeyF5, kKeyF5},
        {"   A. choice 1", "   B  choice 2", "   C. choice 3", "   D. choice 4"},
        kBestBWindow,
-       {"...ccccccccccc", "...RRccccccccc", "...ccccccccccc", "...ccccccccccc"},
+       {"...ccccccccccc", "...##ccccccccc", "...ccccccccccc", "...ccccccccccc"},
        kBestBAttributes},
   };
   for (const State& s : states) {
@@ -293,13 +290,13 @@ TEST(TutorialScreen, TheBlockedBoxOnTheSecondTry) {
     std::vector<std::uint16_t> keys = {c, space};
     keys.insert(keys.end(), k.keys.begin(), k.keys.end());
     const OnQuestion1 t(keys);
-    EXPECT_EQ(trim(t.console.row_text(23)), k.boxes) << k.what;
+    EXPECT_EQ(trimmed(t.console.row_text(23)), k.boxes) << k.what;
     EXPECT_EQ(t.console.attr_at(23, 17), 12) << k.what;
     EXPECT_EQ(text_rows(t.console, 18, 21), (Rows{"", "", "", ""})) << k.what << ": no verdict";
   }
   // Question 1 on box 1: the cursor starts on box 2, and a blocked Enter brings it back there.
   const OnQuestion1 first({a, space, kKeyLeft, kKeyEnter});
-  EXPECT_EQ(trim(first.console.row_text(23)), "  [*]    [X]    [ ]    [ ] :");
+  EXPECT_EQ(trimmed(first.console.row_text(23)), "  [*]    [X]    [ ]    [ ] :");
 }
 
 TEST(TutorialScreen, AnswerKeysChooseWithWrapAroundAndTheirOwnLetterSet) {
