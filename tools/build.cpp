@@ -4,7 +4,6 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -12,6 +11,7 @@
 
 #include "course/course_format.h"
 #include "course/score_record.h"
+#include "platform/file_store.h"
 #include "tools/course_tool.h"
 #include "tools/rules.h"
 
@@ -529,7 +529,8 @@ struct Builder {
 
 }  // namespace
 
-Problems build_course(const std::filesystem::path& source, const std::filesystem::path& out_dir) {
+Problems build_course(const std::filesystem::path& source, const std::filesystem::path& out_dir,
+                      const BuildOptions& options) {
   Builder builder;
   std::array<std::optional<Passage>, 6> passages;
   for (int p = 1; p <= 5; ++p)
@@ -554,32 +555,39 @@ Problems build_course(const std::filesystem::path& source, const std::filesystem
   builder.out[course::kScoreFileName] =
       course::format_scores(course::cleared_record(""), course::ScoreWriter::kClear);
 
+  // The student's answers outlive a rebuild of the course files around them.
   std::error_code ec;
-  std::filesystem::create_directories(out_dir, ec);
+  const std::filesystem::path score = out_dir / course::kScoreFileName;
+  if (!options.fresh_score &&
+      std::filesystem::symlink_status(score, ec).type() != std::filesystem::file_type::not_found) {
+    builder.out.erase(course::kScoreFileName);
+    if (options.notes != nullptr)
+      *options.notes
+          << escaped(score.string())
+          << ": kept as it is, with whatever work it holds (--fresh-score writes a blank one)\n";
+  }
+  // Nothing is written through a link: it could lead out of the folder. Every file is checked
+  // before the first is written, so a refused build leaves the folder as it was.
   for (const auto& [name, bytes] : builder.out) {
     const std::filesystem::path path = out_dir / name;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) builder.add(path.string(), 0, "cannot be written");
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    if (std::filesystem::is_symlink(status))
+      builder.add(path.string(), 0, "is a link; the course files are not written through links");
+    else if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+      builder.add(path.string(), 0, "is not a regular file");
+  }
+  if (!builder.problems.empty()) return builder.problems;
+  std::filesystem::create_directories(out_dir, ec);
+  if (ec) return {{out_dir.string(), 0, "cannot be made: " + ec.message()}};
+  // Each file is replaced whole, so a reader (a program running in the folder) sees the old file
+  // or the new one, never a part.
+  for (const auto& [name, bytes] : builder.out) {
+    const std::filesystem::path path = out_dir / name;
+    if (platform::replace_file(path.c_str(), bytes) != platform::StoreResult::kStored)
+      builder.add(path.string(), 0, "cannot be written");
   }
   if (!builder.problems.empty()) return builder.problems;
   return check_course(out_dir);
-}
-
-int run_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Problems problems;
-  if (args.size() == 2 && args[0] == "check") {
-    problems = check_course(args[1]);
-  } else if (args.size() == 3 && args[0] == "build") {
-    problems = build_course(args[1], args[2]);
-  } else {
-    err << "usage: orq_course check DIR\n"
-           "       orq_course build SRC OUT\n";
-    return 2;
-  }
-  for (const Problem& p : problems) out << format_problem(p) << "\n";
-  return problems.empty() ? 0 : 1;
 }
 
 }  // namespace course_tool

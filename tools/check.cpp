@@ -12,9 +12,25 @@
 
 namespace course_tool {
 
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", u);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string format_problem(const Problem& problem) {
-  if (problem.line == 0) return problem.file + ": " + problem.message;
-  return problem.file + ":" + std::to_string(problem.line) + ": " + problem.message;
+  const std::string where = escaped(problem.file);
+  if (problem.line == 0) return where + ": " + escaped(problem.message);
+  return where + ":" + std::to_string(problem.line) + ": " + escaped(problem.message);
 }
 
 namespace {

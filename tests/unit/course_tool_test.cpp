@@ -338,3 +338,92 @@ TEST(CourseTool, PrintsOneLinePerProblemAndExitsByTheResult) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+ToolRun run(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = course_tool::run_tool(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(CourseTool, AnswersHelpAndVersionAndRefusesAWrongCommandLine) {
+  const ToolRun help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("orq_course build [--fresh-score] SRC OUT"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+  const ToolRun version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("orq_course ", 0), 0u) << version.out;
+  EXPECT_NE(version.out.find_first_of("0123456789"), std::string::npos) << version.out;
+
+  const std::vector<std::vector<std::string>> wrong = {
+      {},
+      {"frob"},
+      {"check"},
+      {"check", "a", "b"},
+      {"check", "--fresh-score", "a"},
+      {"build", "a"},
+      {"build", "--bogus", "a", "b"},
+      {"--help", "check"},
+  };
+  for (const auto& args : wrong) {
+    const ToolRun r = run(args);
+    std::string line;
+    for (const auto& a : args) line += a + " ";
+    EXPECT_EQ(r.status, 2) << line;
+    EXPECT_NE(r.err.find("usage: orq_course check DIR"), std::string::npos) << line;
+    EXPECT_EQ(r.out, "") << line;
+  }
+}
+
+TEST_F(Course, BuildKeepsTheStudentsScoreFileUnlessAskedForAFreshOne) {
+  course::ScoreRecord r = course::cleared_record("Robin Marsh");
+  r.answers.fill(3);
+  r.time_left = 1234;
+  const std::string answered = course::format_scores(r, course::ScoreWriter::kTestMode);
+  write(built / "se_orq.dat", answered);
+
+  const ToolRun kept = run({"build", source.string(), built.string()});
+  EXPECT_EQ(kept.status, 0) << kept.out;
+  EXPECT_EQ(read(built / "se_orq.dat"), answered);
+  EXPECT_NE(kept.out.find("se_orq.dat: kept"), std::string::npos) << kept.out;
+
+  const ToolRun fresh = run({"build", "--fresh-score", source.string(), built.string()});
+  EXPECT_EQ(fresh.status, 0) << fresh.out;
+  EXPECT_EQ(read(built / "se_orq.dat"),
+            course::format_scores(course::cleared_record(""), course::ScoreWriter::kClear));
+}
+
+TEST_F(Course, BuildWritesNothingThroughALink) {
+  const fs::path outside = folder.path() / "outside.txt";
+  write(outside, "not course data");
+  write(built / "orqv02.p1", "the old passage\n");
+  fs::remove(built / "orqv01.p1");
+  fs::create_symlink(outside, built / "orqv01.p1");
+
+  const ToolRun r = run({"build", "--fresh-score", source.string(), built.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find((built / "orqv01.p1").string() + ": is a link"), std::string::npos) << r.out;
+  EXPECT_EQ(read(outside), "not course data");
+  EXPECT_TRUE(fs::is_symlink(built / "orqv01.p1"));
+  EXPECT_EQ(read(built / "orqv02.p1"), "the old passage\n");  // a refused build writes no file
+}
+
+TEST_F(Course, MessagesShowAFilesControlCharactersEscaped) {
+  // A line that would retitle and clear the author's terminal if it were echoed.
+  write(built / "se_orq.dat",
+        replace_line(read(built / "se_orq.dat"), 4, "\x1b]2;owned\x07\x1b[2J"));
+  const ToolRun r = run({"check", built.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("mode_status is \"\\x1b]2;owned\\x07\\x1b[2J\""), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.out.find('\x07'), std::string::npos);
+}
+
+}  // namespace
