@@ -42,19 +42,13 @@ std::string padded(const char* text) {
 
 enum Kind { kBest, kIncorrect };
 
-struct Range {
-  int first = 0;
-  int last = -1;  // empty when last < first
-};
-
 // The question on screen and what its key loops need.
 struct Question {
   const course::QuestionBank* bank = nullptr;
   const course::HelpText* help = nullptr;
   course::PassageText* passage = nullptr;
   course::QuestionHeader header;
-  std::array<Range, 4> block;  // explanation blocks of choices 1..4
-  Range hint;
+  course::RecordBlocks blocks;  // worked out once from the header's counts
   int letter_set = 0;
 };
 
@@ -79,8 +73,8 @@ void close_if_open(int window) {
   if (winlib::window_table[window].active != 0) winlib::window_close(window, 1);
 }
 
-void write_lines(int window, Range range, int attribute) {
-  for (int i = range.first; i <= range.last; ++i)
+void write_lines(int window, course::BlockRange range, int attribute) {
+  for (int i = range.first; i < range.first + range.count; ++i)
     winlib::window_puts(window, course::line_at(*question.bank, i), attribute);
 }
 
@@ -100,7 +94,7 @@ void show_explanation(int index, Kind kind) {
   winlib::window_open(kExplanationWindow, winlib::FRAME_DOUBLE);
   winlib::window_clear(kExplanationWindow);
   winlib::window_xy(kExplanationWindow, 0, 0);
-  write_lines(kExplanationWindow, question.block[index], kind == kBest ? 10 : 12);
+  write_lines(kExplanationWindow, question.blocks.choices[index], kind == kBest ? 10 : 12);
 }
 
 void toggle_explanation(int index, Kind kind) {
@@ -116,7 +110,7 @@ void show_hint() {
   winlib::window_open(kHintWindow, winlib::FRAME_DOUBLE_SIDES);
   winlib::window_clear(kHintWindow);
   winlib::window_xy(kHintWindow, 0, 0);
-  write_lines(kHintWindow, question.hint, 13);
+  write_lines(kHintWindow, question.blocks.hint, 13);
 }
 
 void close_hint() {
@@ -247,16 +241,6 @@ void store_first_choice(int index) {
   }
 }
 
-void work_out_ranges(int record_line) {
-  const course::QuestionHeader& h = question.header;
-  int line = record_line + h.text_lines + 1;
-  for (int c = 0; c < 4; ++c) {
-    question.block[c] = {line, line + h.choice_expl_lines[c] - 1};
-    line += h.choice_expl_lines[c];
-  }
-  question.hint = {line, line + h.hint_lines - 1};
-}
-
 void show_question_rows(int record_line) {
   const course::QuestionHeader& h = question.header;
   course::follow_passage(h.passage_number, *question.passage);
@@ -338,7 +322,7 @@ int present_question(const course::QuestionBank& bank, int record_line,
   question.help = &help;
   question.passage = &passage;
   question.header = course::read_header(bank, record_line);
-  work_out_ranges(record_line);
+  question.blocks = course::record_blocks(question.header, record_line);
   question.letter_set = question.header.letter_set == 1 ? 1 : 0;
 
   show_question_rows(record_line);
