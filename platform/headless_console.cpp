@@ -94,9 +94,10 @@ void HeadlessConsole::wait_seconds(int seconds) {
 
 void HeadlessConsole::exit_program(int code) { throw ProgramExit{code}; }
 
-bool HeadlessConsole::printer_write(std::string_view bytes) {
-  printed_.append(bytes);
-  return true;
+PrintOutcome HeadlessConsole::print_job(std::string_view title, std::string_view bytes) {
+  if (!print_failure_.empty()) return PrintOutcome{false, print_failure_};
+  print_jobs_.push_back(PrintedJob{std::string(title), std::string(bytes)});
+  return PrintOutcome{true, {}};
 }
 
 ChildResult HeadlessConsole::run_child(const std::string& path) {

@@ -48,7 +48,12 @@ class HeadlessConsole : public Console {
   // The whole screen, one line per row with trailing blanks dropped.
   std::string screen_dump() const;
   const std::string& console_output() const { return console_output_; }
-  const std::string& printed() const { return printed_; }
+  // Every print job sent, in order.
+  struct PrintedJob {
+    std::string title;
+    std::string bytes;
+  };
+  const std::vector<PrintedJob>& print_jobs() const { return print_jobs_; }
   int mode_requests() const { return mode_requests_; }
   int graphics_shown() const { return graphics_shown_; }
 
@@ -59,6 +64,8 @@ class HeadlessConsole : public Console {
   // (loading a file, say) is seen to take time.
   void set_seconds_per_reading(int seconds) { seconds_per_reading_ = seconds; }
   void set_printer(int status) { printer_status_ = status; }
+  // Makes every print job fail with this reason (empty: jobs are sent).
+  void set_print_failure(std::string reason) { print_failure_ = std::move(reason); }
   void set_graphics_available(bool available) { graphics_available_ = available; }
   void set_program_folder(std::string folder) { program_folder_ = std::move(folder); }
   // What run_child does; none set means no program can be started (ENOENT).
@@ -80,7 +87,7 @@ class HeadlessConsole : public Console {
   void console_written(std::string_view text) override { console_output_.append(text); }
   [[noreturn]] void exit_program(int code) override;
   int printer_status() override { return printer_status_; }
-  bool printer_write(std::string_view bytes) override;
+  PrintOutcome print_job(std::string_view title, std::string_view bytes) override;
   ChildResult run_child(const std::string& path) override;
   std::string program_folder() override { return program_folder_; }
   bool graphics_begin() override;
@@ -99,7 +106,8 @@ class HeadlessConsole : public Console {
   std::int32_t now_ = 1'000'000'000;
   int seconds_per_reading_ = 0;
   std::string console_output_;
-  std::string printed_;
+  std::vector<PrintedJob> print_jobs_;
+  std::string print_failure_;
   int printer_status_ = kPrinterNotBusy;  // on no printer: not busy, not selected
   bool graphics_available_ = true;
   int graphics_shown_ = 0;

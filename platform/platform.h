@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/printer.h"
+
 namespace platform {
 
 inline constexpr int kRows = 25;
@@ -71,7 +73,8 @@ class Console {
   [[noreturn]] virtual void exit_program(int code) = 0;
 
   virtual int printer_status() = 0;
-  virtual bool printer_write(std::string_view bytes) = 0;
+  // One plain-text job, the bytes unchanged.
+  virtual PrintOutcome print_job(std::string_view title, std::string_view bytes) = 0;
 
   // Runs the program at this path with no arguments in the current folder and waits for it.
   virtual ChildResult run_child(const std::string& path) = 0;
@@ -115,7 +118,7 @@ void wait_seconds(int seconds);
 [[noreturn]] void exit_program(int code);
 
 int printer_status();
-bool printer_write(std::string_view bytes);
+PrintOutcome print_job(std::string_view title, std::string_view bytes);
 ChildResult run_child(const std::string& path);
 std::string program_folder();
 

@@ -131,9 +131,23 @@ void TerminalConsole::exit_program(int code) {
   std::exit(code);
 }
 
-int TerminalConsole::printer_status() { return kPrinterNotBusy; }
+void TerminalConsole::set_printer(PrinterDevice* printer) { state_->printer = printer; }
 
-bool TerminalConsole::printer_write(std::string_view) { return false; }
+// Asking a print service can take a moment: what the program has drawn (its printing notice) is
+// shown first.
+int TerminalConsole::printer_status() {
+  State& s = *state_;
+  if (s.printer == nullptr) return kPrinterNotBusy;
+  s.present();
+  return s.printer->status();
+}
+
+PrintOutcome TerminalConsole::print_job(std::string_view title, std::string_view bytes) {
+  State& s = *state_;
+  if (s.printer == nullptr) return PrintOutcome{false, "no printer"};
+  s.present();
+  return s.printer->print(title, bytes);
+}
 
 std::string TerminalConsole::program_folder() {
   std::string path(4096, '\0');
