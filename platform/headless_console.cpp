@@ -106,6 +106,13 @@ ChildResult HeadlessConsole::run_child(const std::string& path) {
   return child_runner_(path);
 }
 
+void HeadlessConsole::drop_typed_keys() {
+  while (!script_.empty() && script_.front().kind == Step::kKey) {
+    script_.pop_front();
+    ++keys_dropped_;
+  }
+}
+
 bool HeadlessConsole::graphics_begin() {
   if (!graphics_available_) return false;
   ++graphics_shown_;

@@ -104,7 +104,11 @@ std::int32_t TerminalConsole::system_time() {
 void TerminalConsole::wait_seconds(int seconds) {
   State& s = *state_;
   s.present();
-  const long long deadline = terminal::monotonic_ms() + seconds * 1000LL;
+  if (seconds <= 0) return;
+  // Ends as the clock's second turns, so that a wait until a given second of system_time() ends
+  // on that second rather than up to a second after it.
+  const long long deadline =
+      terminal::monotonic_ms() + terminal::ms_to_next_second() + (seconds - 1) * 1000LL;
   for (;;) {
     const long long left = deadline - terminal::monotonic_ms();
     if (left <= 0 || stop_requested() != 0) return;

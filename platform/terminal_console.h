@@ -43,6 +43,7 @@ class TerminalConsole : public Console {
   // The printer the program prints to; none (the default) is a printer not selected.
   void set_printer(PrinterDevice* printer);
   ChildResult run_child(const std::string& path) override;
+  void drop_typed_keys() override;
   std::string program_folder() override;
   bool graphics_begin() override;
   void graphics_end() override;
