@@ -1,42 +1,15 @@
-// The question bank and passage files: their names, the header fields of a question record, and
-// the two loaders that fill the line tables and the question start table.
+// The question bank and passage files: the two loaders that fill the line tables and the question
+// start table, and the header of a loaded record.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "course/course_format.h"
 #include "course/tables.h"
 
 namespace course {
 
-inline constexpr int kPassages = 5;
-inline constexpr int kQuestionsPerPassage = 15;
-inline constexpr int kQuestions = 75;
-
-// Indexed by passage number 1..5; entry 0 is eight blanks, which no valid number selects.
-extern const std::array<const char*, 6> passage_file_names;  // "orqv01.p1" ...
-extern const std::array<const char*, 6> bank_file_names;     // "orqv01.dat" ...
-
-// 20 characters each, indexed by topic_code 1..6; entry 0 a single blank.
-extern const std::array<const char*, 7> topic_names;
-// Indexed by choice + letter_offset, 1..8: "A " ... "D ", "F " ... "J ".
-extern const std::array<const char*, 9> choice_labels;
-
-struct QuestionHeader {
-  int text_lines = 0;
-  std::array<int, 4> choice_expl_lines{};  // choices 1..4 in entries 0..3
-  int hint_lines = 0;
-  int question_number = 0;
-  int best_answer = 0;
-  std::array<int, 4> choice_row{};
-  int passage_number = 0;
-  int letter_set = 0;
-  int topic_code = 0;
-};
-
-// The three-column number field at this column: blanks skipped, digits taken up to the first
-// non-digit or the field's end; 0 when the field holds no digits or lies past the line's end.
-int read_field(const char* line, int column);
 // The header on bank line s (all fields 0 when s is outside the table).
 QuestionHeader read_header(const QuestionBank& bank, int s);
 

@@ -1,7 +1,6 @@
 // Loading a help file, finding a section through the help_index and showing it until Space.
 #include "course/help_viewer.h"
 
-#include "course/course_files.h"
 #include "course/text_file.h"
 #include "platform/keys.h"
 #include "winlib/window.h"
@@ -33,7 +32,7 @@ HelpSection find_section(HelpLines help, int section) {
   if (help.size() < 2 || section < 0 || section > 8) return {};
   std::array<char, 75> index = help[1];
   index.back() = '\0';
-  return {read_field(index.data(), 3 * section), read_field(index.data(), 27 + 3 * section)};
+  return help_section(index.data(), section);
 }
 
 void write_section(HelpLines help, int section) {

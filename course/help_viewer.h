@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 
+#include "course/course_format.h"
 #include "course/tables.h"
 
 namespace course {
@@ -25,10 +26,6 @@ inline HelpLines help_lines(const MenuHelpText& help) { return help.line; }
 void load_help(HelpText& help, const char* file_name);
 void load_help(MenuHelpText& help, const char* file_name);
 
-struct HelpSection {
-  int first = 0;
-  int last = 0;
-};
 // The section's first and last line from the help_index on line 1 (sections 0..8).
 HelpSection find_section(HelpLines help, int section);
 

@@ -1,10 +1,6 @@
-// Reading and writing the score file. The reader follows the C library's text-mode reads (a name
-// line, four numbers that skip white space, then one answer code per character); the writer hands
-// the whole record to the platform, which replaces the file in one step.
+// Reading and writing the score file: the reader takes the file's text in text mode, and the
+// writer hands the whole record to the platform, which replaces the file in one step.
 #include "course/score_file.h"
-
-#include <cstdio>
-#include <cstring>
 
 #include "course/text_file.h"
 #include "platform/file_store.h"
@@ -13,72 +9,9 @@
 namespace course {
 
 namespace {
-
 // Nothing past the 85th answer matters, so a larger file is not read further.
 constexpr int kReadLimit = 4096;
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// One "%d": skips white space, then an optional sign and digits. Without digits the target is
-// left alone and the position rests on the first character that is not white space.
-void read_number(std::string_view text, std::size_t& pos, std::int16_t* target) {
-  while (pos < text.size() && is_space(text[pos])) ++pos;
-  std::size_t p = pos;
-  bool negative = false;
-  if (p < text.size() && (text[p] == '-' || text[p] == '+')) negative = text[p++] == '-';
-  if (p >= text.size() || !is_digit(text[p])) return;
-  long value = 0;
-  while (p < text.size() && is_digit(text[p])) {
-    if (value < 1'000'000'000) value = value * 10 + (text[p] - '0');
-    ++p;
-  }
-  pos = p;
-  if (target != nullptr) *target = static_cast<std::int16_t>(negative ? -value : value);
-}
-
 }  // namespace
-
-void parse_scores(std::string_view text, ScoreRecord& record, ScoreReader reader) {
-  // The name line. A longer line than a name can be keeps its first 22 characters; the line end is
-  // always stored, so that writing the record back keeps the file's lines apart.
-  std::size_t pos = 0;
-  std::size_t kept = 0;
-  record.student_name = {};
-  while (pos < text.size() && text[pos] != '\n') {
-    // A NUL would end the stored name before its line end.
-    if (kept < kNameChars && text[pos] != '\0') record.student_name[kept++] = text[pos];
-    ++pos;
-  }
-  if (pos < text.size()) ++pos;
-  record.student_name[kept] = '\n';
-
-  std::int16_t scratch = 0;
-  const bool test_or_tutorial =
-      reader == ScoreReader::kTestMode || reader == ScoreReader::kTutorial;
-  std::int16_t* line2 =
-      test_or_tutorial || reader == ScoreReader::kAnalysis ? &record.time_left : &scratch;
-  std::int16_t* line3 = test_or_tutorial                   ? &record.time_left
-                        : reader == ScoreReader::kAnalysis ? &record.time_left_again
-                                                           : &scratch;
-  std::int16_t* line4 =
-      test_or_tutorial || reader == ScoreReader::kMenu ? &record.mode_status : &scratch;
-  std::int16_t* line5 = test_or_tutorial ? &record.reserved_code : &scratch;
-  read_number(text, pos, line2);
-  read_number(text, pos, line3);
-  read_number(text, pos, line4);
-  read_number(text, pos, line5);
-  if (reader == ScoreReader::kMenu) return;
-
-  if (pos < text.size()) ++pos;  // the line end of line 5
-  const std::size_t capacity = reader == ScoreReader::kTutorial ? kTutorialAnswers : kAnswers;
-  for (std::size_t k = 0; k < capacity && pos + k < text.size(); ++k) {
-    const char c = text[pos + k];
-    record.answers[k] = static_cast<std::int16_t>(is_digit(c) ? c - '0' : 0);
-  }
-}
 
 void read_scores(ScoreRecord& record, ScoreReader reader) {
   std::string text;
@@ -96,33 +29,6 @@ void read_scores(ScoreRecord& record, ScoreReader reader) {
   parse_scores(text, record, reader);
 }
 
-int status_for(const ScoreRecord& record, ScoreWriter writer, bool time_expired) {
-  const bool last_done = record.answers[kAnswers - 1] != ANSWER_NONE;
-  switch (writer) {
-    case ScoreWriter::kTestMode:
-      return last_done || time_expired ? STATUS_TEST_COMPLETED : STATUS_TEST_IN_PROGRESS;
-    case ScoreWriter::kTutorial:
-      return last_done ? STATUS_TUTORIAL_COMPLETED : STATUS_TUTORIAL_IN_PROGRESS;
-    case ScoreWriter::kClear: break;
-  }
-  return STATUS_NONE;
-}
-
-std::string format_scores(const ScoreRecord& record, ScoreWriter writer) {
-  std::string out(record.student_name.data(), strnlen(record.student_name.data(), kNameBytes));
-  char numbers[64];
-  std::snprintf(numbers, sizeof numbers, "%04d\n%04d\n%d\n%02d\n", record.time_left,
-                record.time_left, record.mode_status, record.reserved_code);
-  out += numbers;
-  const int count = writer == ScoreWriter::kTutorial ? kTutorialAnswers : kAnswers;
-  for (int k = 0; k < count; ++k) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%d", record.answers[k]);
-    out += digits[0];  // the code's first digit: the code itself for 0..9
-  }
-  return out;
-}
-
 void write_scores(ScoreRecord& record, ScoreWriter writer, bool time_expired) {
   record.mode_status = static_cast<std::int16_t>(status_for(record, writer, time_expired));
   switch (platform::replace_file(kScoreFileName, format_scores(record, writer))) {
@@ -132,17 +38,6 @@ void write_scores(ScoreRecord& record, ScoreWriter writer, bool time_expired) {
     case platform::StoreResult::kWriteFailed: break;
   }
   winlib::fatal_error(winlib::ERR_IO, "WRITE_SCORES");
-}
-
-ScoreRecord cleared_record(std::string_view name) {
-  ScoreRecord record;
-  const std::size_t n = name.size() < kNameChars ? name.size() : kNameChars;
-  std::memcpy(record.student_name.data(), name.data(), n);
-  record.student_name[n] = '\n';
-  record.time_left = kClearedTime;
-  record.mode_status = STATUS_NONE;
-  record.reserved_code = kClearedReserved;
-  return record;
 }
 
 }  // namespace course

@@ -52,4 +52,17 @@ LineRead TextFile::read_line(char* buffer, int size) {
   return LineRead::kRead;
 }
 
+std::optional<std::string> read_text(const char* name, std::size_t limit) {
+  TextFile file(name);
+  if (!file.is_open()) return std::nullopt;
+  std::string text;
+  while (text.size() < limit) {
+    const int ch = file.get();
+    if (ch == TextFile::kError) return std::nullopt;
+    if (ch == TextFile::kEnd) break;
+    text.push_back(static_cast<char>(ch));
+  }
+  return text;
+}
+
 }  // namespace course

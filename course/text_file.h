@@ -2,8 +2,11 @@
 // ends the file. Lines come out as fgets gives them, so a line longer than the slot is split.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace course {
 
@@ -33,5 +36,9 @@ class TextFile {
   int pending_ = kNoPending;  // the character read ahead after a lone CR (EOF included)
   bool ended_ = false;
 };
+
+// The whole file as the reads above see it, at most limit characters; nothing when it cannot be
+// opened or a read fails.
+std::optional<std::string> read_text(const char* name, std::size_t limit);
 
 }  // namespace course

@@ -1,6 +1,7 @@
 // The terminal console's input: waits for a key, a signal or a timeout, and turns the bytes the
 // terminal sends into PC key codes (see key_decode.h).
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,6 +79,13 @@ bool TerminalConsole::State::take_keys() {
   for (const std::uint16_t key : decoded)
     if (key != 0) keys.push_back(key);
   return arrived;
+}
+
+void TerminalConsole::drop_typed_keys() {
+  State& s = *state_;
+  s.keys.clear();
+  s.decoder = KeyDecoder{};
+  if (!s.gone) ::tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 namespace terminal {

@@ -4,14 +4,14 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 
-#include "course/course_files.h"
-#include "course/score_file.h"
+#include "course/course_format.h"
+#include "course/score_record.h"
+#include "platform/file_store.h"
 #include "tools/course_tool.h"
 #include "tools/rules.h"
 
@@ -91,10 +91,9 @@ struct Builder {
   }
 
   static std::optional<int> number_argument(const std::string& arg) {
-    if (arg.empty() || arg.size() > 4 ||
-        !std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return std::nullopt;
-    return std::stoi(arg);
+    const std::optional<long long> n = parse_number(arg);
+    if (!n || *n < 0 || *n > 9999) return std::nullopt;
+    return static_cast<int>(*n);
   }
 
   std::optional<Passage> parse_passage(const std::filesystem::path& path, int p) {
@@ -327,13 +326,19 @@ struct Builder {
               (i == 0 ? std::string(1, kLetters[letters][c]) + ". " : std::string("   ")) +
               q.choices[c][i]);
       }
-      char header[64];
-      std::snprintf(header, sizeof header, "%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d",
-                    static_cast<int>(text.size()), static_cast<int>(q.explains[0].size()),
-                    static_cast<int>(q.explains[1].size()), static_cast<int>(q.explains[2].size()),
-                    static_cast<int>(q.explains[3].size()), static_cast<int>(q.hint.size()), number,
-                    q.best, row[0], row[1], row[2], row[3], p, letters, q.topic);
-      std::string record = std::string(header) + "\n";
+      course::QuestionHeader header;
+      header.text_lines = static_cast<int>(text.size());
+      for (int c = 0; c < 4; ++c) {
+        header.choice_expl_lines[c] = static_cast<int>(q.explains[c].size());
+        header.choice_row[c] = row[c];
+      }
+      header.hint_lines = static_cast<int>(q.hint.size());
+      header.question_number = number;
+      header.best_answer = q.best;
+      header.passage_number = p;
+      header.letter_set = letters;
+      header.topic_code = q.topic;
+      std::string record = course::format_header(header) + "\n";
       int length = 1;
       auto put = [&](const Block& b) {
         for (const std::string& t : b) record += t + "\n";
@@ -346,15 +351,11 @@ struct Builder {
       lengths.push_back(length);
     }
     // Field k gives record k's length; a 0 after the last record ends a short bank.
-    std::string length_line;
-    char field[8];
-    std::snprintf(field, sizeof field, "%3d", static_cast<int>(records.size()));
-    length_line += field;
+    std::array<int, 15> lengths_field{};
     const int count = static_cast<int>(records.size());
-    for (int k = 1; k <= 14; ++k) {
-      std::snprintf(field, sizeof field, "%3d", k < count ? lengths[k - 1] : 0);
-      length_line += field;
-    }
+    lengths_field[0] = count;
+    for (int k = 1; k <= 14; ++k) lengths_field[k] = k < count ? lengths[k - 1] : 0;
+    const std::string length_line = course::format_fields(lengths_field);
     std::string text = length_line + "\nskipped\n";
     for (const std::string& r : records) text += r;
     out[course::bank_file_names[p]] = text;
@@ -410,16 +411,12 @@ struct Builder {
       body.push_back(t);
     }
     close_section();
-    std::string index;
-    char field[8];
+    std::array<int, 18> index_fields{};
     for (int n = 0; n < 9; ++n) {
-      std::snprintf(field, sizeof field, "%3d", seen[n] ? first[n] : 0);
-      index += field;
+      index_fields[n] = seen[n] ? first[n] : 0;
+      index_fields[9 + n] = seen[n] ? last[n] : 0;
     }
-    for (int n = 0; n < 9; ++n) {
-      std::snprintf(field, sizeof field, "%3d", seen[n] ? last[n] : 0);
-      index += field;
-    }
+    const std::string index = course::format_fields(index_fields);
     std::string text = index + "\n";
     for (const std::string& t : body) text += t + "\n";
     out[rule.name] = text;
@@ -532,7 +529,8 @@ struct Builder {
 
 }  // namespace
 
-Problems build_course(const std::filesystem::path& source, const std::filesystem::path& out_dir) {
+Problems build_course(const std::filesystem::path& source, const std::filesystem::path& out_dir,
+                      const BuildOptions& options) {
   Builder builder;
   std::array<std::optional<Passage>, 6> passages;
   for (int p = 1; p <= 5; ++p)
@@ -557,32 +555,39 @@ Problems build_course(const std::filesystem::path& source, const std::filesystem
   builder.out[course::kScoreFileName] =
       course::format_scores(course::cleared_record(""), course::ScoreWriter::kClear);
 
+  // The student's answers outlive a rebuild of the course files around them.
   std::error_code ec;
-  std::filesystem::create_directories(out_dir, ec);
+  const std::filesystem::path score = out_dir / course::kScoreFileName;
+  if (!options.fresh_score &&
+      std::filesystem::symlink_status(score, ec).type() != std::filesystem::file_type::not_found) {
+    builder.out.erase(course::kScoreFileName);
+    if (options.notes != nullptr)
+      *options.notes
+          << escaped(score.string())
+          << ": kept as it is, with whatever work it holds (--fresh-score writes a blank one)\n";
+  }
+  // Nothing is written through a link: it could lead out of the folder. Every file is checked
+  // before the first is written, so a refused build leaves the folder as it was.
   for (const auto& [name, bytes] : builder.out) {
     const std::filesystem::path path = out_dir / name;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) builder.add(path.string(), 0, "cannot be written");
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    if (std::filesystem::is_symlink(status))
+      builder.add(path.string(), 0, "is a link; the course files are not written through links");
+    else if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+      builder.add(path.string(), 0, "is not a regular file");
+  }
+  if (!builder.problems.empty()) return builder.problems;
+  std::filesystem::create_directories(out_dir, ec);
+  if (ec) return {{out_dir.string(), 0, "cannot be made: " + ec.message()}};
+  // Each file is replaced whole, so a reader (a program running in the folder) sees the old file
+  // or the new one, never a part.
+  for (const auto& [name, bytes] : builder.out) {
+    const std::filesystem::path path = out_dir / name;
+    if (platform::replace_file(path.c_str(), bytes) != platform::StoreResult::kStored)
+      builder.add(path.string(), 0, "cannot be written");
   }
   if (!builder.problems.empty()) return builder.problems;
   return check_course(out_dir);
-}
-
-int run_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Problems problems;
-  if (args.size() == 2 && args[0] == "check") {
-    problems = check_course(args[1]);
-  } else if (args.size() == 3 && args[0] == "build") {
-    problems = build_course(args[1], args[2]);
-  } else {
-    err << "usage: orq_course check DIR\n"
-           "       orq_course build SRC OUT\n";
-    return 2;
-  }
-  for (const Problem& p : problems) out << format_problem(p) << "\n";
-  return problems.empty() ? 0 : 1;
 }
 
 }  // namespace course_tool

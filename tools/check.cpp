@@ -2,19 +2,36 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
-#include "course/course_files.h"
+#include "course/course_format.h"
+#include "course/item_table.h"
+#include "course/score_record.h"
 #include "tools/course_tool.h"
 #include "tools/rules.h"
 
 namespace course_tool {
 
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", u);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string format_problem(const Problem& problem) {
-  if (problem.line == 0) return problem.file + ": " + problem.message;
-  return problem.file + ":" + std::to_string(problem.line) + ": " + problem.message;
+  const std::string where = escaped(problem.file);
+  if (problem.line == 0) return where + ": " + escaped(problem.message);
+  return where + ":" + std::to_string(problem.line) + ": " + escaped(problem.message);
 }
 
 namespace {
@@ -40,7 +57,7 @@ bool well_formed_fields(const std::string& line, int count) {
   return true;
 }
 
-int field(const std::string& line, int column) { return course::read_field(line.c_str(), column); }
+int field(const std::string& line, int column) { return course::read_field(line, column); }
 
 struct Checker {
   std::filesystem::path dir;
@@ -55,14 +72,15 @@ struct Checker {
     problems.push_back({file, line, std::move(message)});
   }
 
-  std::optional<std::string> load(const char* name) {
+  // The file's text as the programs read it, or with `binary` its bytes.
+  std::optional<std::string> load(const char* name, bool binary = false) {
     const std::string p = path(name);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(p, ec)) {
       add(p, 0, "missing");
       return std::nullopt;
     }
-    std::optional<std::string> bytes = read_bytes(p);
+    std::optional<std::string> bytes = binary ? read_bytes(p) : read_text(p);
     if (!bytes) add(p, 0, "cannot be read");
     return bytes;
   }
@@ -100,7 +118,7 @@ struct Checker {
       banks_read = false;
       return;
     }
-    const std::vector<std::string> lines = text_lines(*bytes);
+    const std::vector<std::string> lines = course::text_lines(*bytes);
     const int count = static_cast<int>(lines.size());
     check_lines(file, lines, kBankLineChars, "question bank line");
     if (count > kBankFileLines)
@@ -115,12 +133,7 @@ struct Checker {
     if (!well_formed_fields(lines[0], 15))
       add(file, 1, "the length line is not 15 right-aligned three-column number fields");
 
-    std::array<int, 15> start{};
-    start[0] = 3;
-    for (int j = 0; j < 14; ++j) {
-      const int length = field(lines[0], 3 + 3 * j);
-      start[j + 1] = length == 0 ? 0 : start[j] + length;
-    }
+    const std::array<int, 15> start = course::record_starts(lines[0]);
     int next = 3;  // the line after the last record checked
     bool ended = false;
     for (int k = 1; k <= 15; ++k) {
@@ -147,17 +160,16 @@ struct Checker {
       const std::string& header = lines[s - 1];
       if (!well_formed_fields(header, 15))
         add(file, s, "the header is not 15 right-aligned three-column number fields");
-      const int text_lines_n = field(header, 0);
-      std::array<int, 4> expl{};
-      for (int c = 0; c < 4; ++c) expl[c] = field(header, 3 + 3 * c);
-      const int hint = field(header, 15);
-      const int number = field(header, 18);
-      const int best_answer = field(header, 21);
-      std::array<int, 4> row{};
-      for (int c = 0; c < 4; ++c) row[c] = field(header, 24 + 3 * c);
-      const int passage = field(header, 36);
-      const int letters = field(header, 39);
-      const int topic_code = field(header, 42);
+      const course::QuestionHeader h = course::parse_header(header);
+      const int text_lines_n = h.text_lines;
+      const std::array<int, 4>& expl = h.choice_expl_lines;
+      const int hint = h.hint_lines;
+      const int number = h.question_number;
+      const int best_answer = h.best_answer;
+      const std::array<int, 4>& row = h.choice_row;
+      const int passage = h.passage_number;
+      const int letters = h.letter_set;
+      const int topic_code = h.topic_code;
       const int expected_number = 15 * (p - 1) + k;
 
       if (text_lines_n < 1 || text_lines_n > kTextLines)
@@ -216,8 +228,8 @@ struct Checker {
         topic[expected_number] = topic_code;
       }
 
-      int length = 1 + text_lines_n + hint;
-      for (int e : expl) length += e;
+      const course::RecordBlocks blocks = course::record_blocks(h, s);
+      const int length = blocks.length;
       const int given = k <= 14 ? field(lines[0], 3 * k) : 0;
       if (given != 0 && given != length)
         add(file, 1,
@@ -230,13 +242,12 @@ struct Checker {
         banks_read = false;
         break;
       }
-      int block = s + 1 + text_lines_n;
       for (int c = 0; c < 4; ++c) {
         // A wrong choice's block is followed by the best answer's in Explanation Mode.
-        check_block(file, lines, block, expl[c], c == best_answer - 1);
-        block += expl[c];
+        check_block(file, lines, blocks.choices[c].first, blocks.choices[c].count,
+                    c == best_answer - 1);
       }
-      check_block(file, lines, block, hint, true);
+      check_block(file, lines, blocks.hint.first, blocks.hint.count, true);
       next = end + 1;
     }
     if (next <= count && !ended) add(file, next, "lines after the last question record");
@@ -247,41 +258,43 @@ struct Checker {
     const std::string file = path(name);
     const std::optional<std::string> bytes = load(name);
     if (!bytes) return;
-    const std::vector<std::string> lines = text_lines(*bytes);
+    const std::vector<std::string> lines = course::text_lines(*bytes);
     check_lines(file, lines, kPassageLineChars, "passage line");
     if (lines.empty()) {
       add(file, 0, "empty");
       return;
     }
+    const std::string& first = lines[0];
     std::size_t i = 0;
-    while (i < lines[0].size() && (lines[0][i] == ' ' || lines[0][i] == '\t')) ++i;
-    if (i >= lines[0].size() || lines[0][i] < '0' || lines[0][i] > '9') {
+    while (i < first.size() && (first[i] == ' ' || first[i] == '\t')) ++i;
+    std::size_t digits_end = i;
+    while (digits_end < first.size() && first[digits_end] >= '0' && first[digits_end] <= '9')
+      ++digits_end;
+    if (digits_end == i) {
       add(file, 1, "line 1 does not begin with the passage's line count");
       return;
     }
-    char* end = nullptr;
-    const long n = std::strtol(lines[0].c_str() + i, &end, 10);
-    const int available = static_cast<int>(lines.size()) - 1;
+    // The count is taken whole, however many digits it has; the programs cap it far above 79.
+    const long long n = *parse_number(std::string_view(first).substr(i, digits_end - i));
+    const long long available = static_cast<long long>(lines.size()) - 1;
+    const std::string count = first.substr(i, digits_end - i);
     if (n < 1) add(file, 1, "the passage's line count is 0");
-    if (n + 1 > kPassageKeptLines)
+    if (n >= kPassageKeptLines)
       add(file, 1,
-          "the passage counts " + str(static_cast<int>(n)) +
-              " lines after line 1; with it they make " + str(static_cast<int>(n) + 1) +
-              " and only " + str(kPassageKeptLines) + " are kept");
+          "the passage counts " + count + " lines after line 1; with it they make more than " +
+              str(kPassageKeptLines - 1) + " and only " + str(kPassageKeptLines) + " are kept");
     else if (n > available)
       add(file, 1,
-          "line 1 counts " + str(static_cast<int>(n)) + " lines after it; the file has " +
-              str(available));
+          "line 1 counts " + count + " lines after it; the file has " + std::to_string(available));
     else if (n < available)
-      add(file, static_cast<int>(n) + 2,
-          "lines after the " + str(static_cast<int>(n)) + " that line 1 counts");
+      add(file, static_cast<int>(n) + 2, "lines after the " + count + " that line 1 counts");
   }
 
   void check_help(const HelpFileRule& rule) {
     const std::string file = path(rule.name);
     const std::optional<std::string> bytes = load(rule.name);
     if (!bytes) return;
-    const std::vector<std::string> lines = text_lines(*bytes);
+    const std::vector<std::string> lines = course::text_lines(*bytes);
     check_lines(file, lines, kHelpLineChars, "help slot");
     if (lines.empty()) {
       add(file, 0, "empty");
@@ -292,8 +305,7 @@ struct Checker {
     const int loaded = std::min(static_cast<int>(lines.size()), rule.capacity);
     const std::string window = std::string("help window of ") + rule.name;
     for (int section = 0; section <= 8; ++section) {
-      const int first = field(lines[0], 3 * section);
-      const int last = field(lines[0], 27 + 3 * section);
+      const auto [first, last] = course::help_section(lines[0], section);
       const bool required = rule.pages ? section == 0 : section <= 1;
       if (first == 0 && last == 0) {
         if (required) add(file, 1, "the help_index has no section " + str(section));
@@ -326,19 +338,35 @@ struct Checker {
   }
 
   void check_item_table() {
-    const std::string file = path("oe_orq.dat");
-    const std::optional<std::string> bytes = load("oe_orq.dat");
+    const std::string file = path(course::kItemFileName);
+    const std::optional<std::string> bytes = load(course::kItemFileName);
     if (!bytes) return;
-    const std::string text = text_mode(*bytes);
-    const std::size_t heading_end = text.find('\n');
-    if (heading_end == std::string::npos) {
+    const std::string& text = *bytes;
+    // Read as the programs read it, so that the lines named here are where they go wrong.
+    const course::ItemTableRead read = course::parse_item_table(text);
+    if (!read.heading) {
       add(file, 1, "no heading line");
       return;
     }
-    if (heading_end > kItemHeadingChars)
+    const std::size_t heading_end = text.find('\n');
+    if (heading_end == std::string::npos || heading_end > kItemHeadingChars)
       add(file, 1,
-          "the heading line is " + str(static_cast<int>(heading_end)) + " characters; at most " +
-              str(kItemHeadingChars) + " are read");
+          "the heading line is " +
+              str(static_cast<int>(heading_end == std::string::npos ? text.size() : heading_end)) +
+              " characters; at most " + str(kItemHeadingChars) +
+              " are read, the rest would be taken as entries");
+    if (read.line_end_entry != 0) {
+      add(file, read.line_end_line,
+          "a line end stands as entry " + str(read.line_end_entry) +
+              " and shifts every later entry by one; the 150 digits stand on one line");
+      return;
+    }
+    if (read.table.stored < course::kItemEntries) {
+      add(file, read.last_line == 0 ? 2 : read.last_line,
+          "holds " + str(read.table.stored) +
+              " entries; the table is 150 digits and at most a line end");
+      return;
+    }
     std::string entries = text.substr(heading_end + 1);
     if (entries.size() == 151 && entries.back() == '\n') entries.pop_back();
     if (entries.size() != 150) {
@@ -370,7 +398,7 @@ struct Checker {
   }
 
   void check_picture() {
-    const std::optional<std::string> bytes = load("orqlogo.pic");
+    const std::optional<std::string> bytes = load("orqlogo.pic", true);
     if (bytes && static_cast<int>(bytes->size()) != kPictureBytes)
       add(path("orqlogo.pic"), 0,
           "is " + str(static_cast<int>(bytes->size())) + " bytes; the picture is exactly " +
@@ -381,8 +409,8 @@ struct Checker {
     const std::string file = path("se_orq.dat");
     const std::optional<std::string> bytes = load("se_orq.dat");
     if (!bytes) return;
-    const std::vector<std::string> lines = text_lines(*bytes);
-    const std::string text = text_mode(*bytes);
+    const std::vector<std::string> lines = course::text_lines(*bytes);
+    const std::string& text = *bytes;
     if (lines.size() < 6 || text.back() == '\n') {
       add(file, 0,
           "a score file is a name line, four number lines and the answer digits with no line end");
@@ -399,11 +427,24 @@ struct Checker {
       return std::all_of(s.begin() + static_cast<long>(digits_from), s.end(),
                          [](char c) { return c >= '0' && c <= '9'; });
     };
-    for (int n : {2, 3})
-      if (!number(lines[n - 1], 4)) add(file, n, "time_left is written as four digits");
+    for (int n : {2, 3}) {
+      const std::string& t = lines[n - 1];
+      if (!number(t, 4)) {
+        add(file, n, "time_left is written as four digits");
+        continue;
+      }
+      const long long seconds = *parse_number(t);
+      if (seconds < 0)
+        add(file, n, "time_left is " + t + "; below 0, the programs read it as 0");
+      else if (seconds > course::kTimeLeftMax)
+        add(file, n,
+            "time_left is " + t + "; above " + str(course::kTimeLeftMax) +
+                " (99:59, the most the clock shows), the programs read it as " +
+                str(course::kTimeLeftMax));
+      else if (n == 2 && seconds > course::kClearedTime)
+        add(file, 2, "time_left is more than the 2700 seconds of the test");
+    }
     if (lines[1] != lines[2]) add(file, 3, "line 3 differs from line 2; both hold time_left");
-    if (number(lines[1], 4) && std::atoi(lines[1].c_str()) > 2700)
-      add(file, 2, "time_left is more than the 2700 seconds of the test");
     static const std::array<const char*, 5> statuses = {"0", "1", "4", "5", "8"};
     if (std::find(statuses.begin(), statuses.end(), lines[3]) == statuses.end())
       add(file, 4, "mode_status is \"" + lines[3] + "\"; it is 0, 1, 4, 5 or 8");

@@ -1,9 +1,13 @@
 // The shared limits and line tests of the checker and the builder.
 #include "tools/rules.h"
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
+
+#include "course/text_file.h"
 
 namespace course_tool {
 
@@ -13,32 +17,10 @@ const std::vector<HelpFileRule> help_file_rules = {
     {"orq_es.hlp", 49, 21, 75, false}, {"intro.hlp", 74, 19, 65, true},
 };
 
-std::string text_mode(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == '\x1A') break;
-    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text += c;
-  }
-  return text;
-}
-
-std::vector<std::string> text_lines(std::string_view bytes) {
-  const std::string text = text_mode(bytes);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
+std::optional<std::string> read_text(const std::string& path) {
+  // More than any course file can hold; a larger file is reported from what was read.
+  constexpr std::size_t kLimit = 1 << 20;
+  return course::read_text(path.c_str(), kLimit);
 }
 
 std::optional<std::string> read_bytes(const std::string& path) {
@@ -47,6 +29,20 @@ std::optional<std::string> read_bytes(const std::string& path) {
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) return std::nullopt;
   return bytes;
+}
+
+std::optional<long long> parse_number(std::string_view text) {
+  long long value = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') return std::nullopt;  // from_chars takes no plus sign either
+  const auto [end, ec] = std::from_chars(first, last, value);
+  if (end != last || (ec != std::errc() && ec != std::errc::result_out_of_range))
+    return std::nullopt;
+  if (ec == std::errc::result_out_of_range)
+    return *first == '-' ? std::numeric_limits<long long>::min()
+                         : std::numeric_limits<long long>::max();
+  return value;
 }
 
 int visible_width(std::string_view line) {

@@ -33,11 +33,14 @@ struct HelpFileRule {
 };
 extern const std::vector<HelpFileRule> help_file_rules;
 
-// The text of a file as the programs' text-mode reads see it (CR LF as one line end, Ctrl-Z as the
-// end), split into lines without their line ends.
-std::vector<std::string> text_lines(std::string_view bytes);
-std::string text_mode(std::string_view bytes);
+// A course file's text as the programs' text-mode reads see it; nothing when it cannot be read.
+std::optional<std::string> read_text(const std::string& path);
+// A file's bytes as they stand (the picture, the course source).
 std::optional<std::string> read_bytes(const std::string& path);
+// A decimal number, an optional minus sign and digits and nothing else, read into a wide type; a
+// number too large for it reads as the type's limit, so a range check refuses it. Nothing when the
+// text is not a number.
+std::optional<long long> parse_number(std::string_view text);
 
 // Columns a line takes on the screen: the markup characters take none.
 int visible_width(std::string_view line);

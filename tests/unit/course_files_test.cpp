@@ -81,6 +81,24 @@ TEST_F(CourseFiles, ReadsTheHeaderFields) {
   EXPECT_EQ(course::read_header(bank, 5000).question_number, 0);
 }
 
+// The builder writes a header and the loaders read it through the same fields; the blocks follow
+// the text in choice order, the hint last.
+TEST(CourseFormat, WritesTheHeaderItReadsAndPlacesTheBlocks) {
+  const std::string line = "  6  2  3  4  5  1 17  3  0  2  3  5  2  1  4";
+  const course::QuestionHeader h = course::parse_header(line);
+  EXPECT_EQ(course::format_header(h), line);
+  const course::RecordBlocks b = course::record_blocks(h, 20);
+  EXPECT_EQ(b.text.first, 21);
+  EXPECT_EQ(b.text.count, 6);
+  const std::array<int, 4> firsts = {b.choices[0].first, b.choices[1].first, b.choices[2].first,
+                                     b.choices[3].first};
+  EXPECT_EQ(firsts, (std::array<int, 4>{27, 29, 32, 36}));
+  EXPECT_EQ(b.choices[3].count, 5);
+  EXPECT_EQ(b.hint.first, 41);
+  EXPECT_EQ(b.hint.count, 1);
+  EXPECT_EQ(b.length, 22);  // header, 6 text lines, 14 explanation lines, 1 hint line
+}
+
 TEST_F(CourseFiles, StoresLinesAsTheTextModeReadGivesThem) {
   struct Case {
     const char* what;

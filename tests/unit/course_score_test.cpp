@@ -72,6 +72,13 @@ TEST(ParseScores, EachReaderKeepsItsFields) {
        ScoreReader::kTestMode, std::string(22, 'n') + "\n", 2, -5, 4, 5, digits(75, '7')},
       {"a name line alone", "Solo", ScoreReader::kTestMode, "Solo\n", -5, -5, -5, -5,
        digits(75, '7')},
+      // The clock shows at most 99:59, and a wrapped 16-bit value would expire the test at once.
+      {"time_left above 99:59 reads 5999", "A\n6000\n40000\n1\n99\n", ScoreReader::kTestMode, "A\n",
+       5999, -5, 1, 99, digits(75, '7')},
+      {"a 20-digit time_left reads 5999", "A\n0\n99999999999999999999\n1\n99\n",
+       ScoreReader::kTutorial, "A\n", 5999, -5, 1, 99, digits(85, '7')},
+      {"a negative time_left reads 0", "A\n-1\n-40000\n1\n99\n", ScoreReader::kAnalysis, "A\n", 0,
+       0, -5, -5, digits(75, '7')},
   };
   for (const Case& c : cases) {
     ScoreRecord r = sentinel_record();

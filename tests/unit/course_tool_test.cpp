@@ -214,6 +214,9 @@ TEST_F(Course, CheckFindsEachFault) {
   auto line = [](int n, std::string with) {
     return [=](std::string s) { return replace_line(s, n, with); };
   };
+  auto both_times = [](std::string t) {
+    return [=](std::string s) { return replace_line(replace_line(s, 2, t), 3, t); };
+  };
   const std::vector<Fault> faults = {
       {"missing file", "orqv03.p1", [](std::string) { return std::string("\x01"); }, 0, "missing"},
       {"bank line too long", "orqv01.dat", line(5, "A. " + std::string(71, 'x')), 5, "holds 73"},
@@ -234,6 +237,10 @@ TEST_F(Course, CheckFindsEachFault) {
       {"explanation window height", "orqv01.dat",
        [](std::string s) { return set_field(set_field(s, 3, 3, 11), 3, 9, 10); }, 3,
        "Explanation Mode's window shows 21"},
+      {"explanation with a skipped choice too tall", "orqv01.dat", field(3, 9, 20), 3,
+       "a skipped choice take 23 rows"},
+      {"a choice block of 0 lines", "orqv01.dat", field(3, 6, 0), 3,
+       "choice_expl_lines of choice 2 is 0"},
       {"explanation too wide", "orqv01.dat", line(9, std::string(44, 'w')), 9, "44 columns wide"},
       {"explanation line end lost", "orqv01.dat", line(9, std::string(43, 'w')), 9,
        "line end is lost"},
@@ -241,6 +248,8 @@ TEST_F(Course, CheckFindsEachFault) {
       {"control character", "orqv04.p1", line(3, std::string("a\x02z")), 3,
        "control character 0x02"},
       {"passage count past the kept lines", "orqv01.p1", line(1, "79 Title"), 1,
+       "only 79 are kept"},
+      {"passage count of 20 digits", "orqv01.p1", line(1, "99999999999999999999 Title"), 1,
        "only 79 are kept"},
       {"passage count against the lines", "orqv01.p1", line(1, "25 Title"), 1, "the file has 20"},
       {"passage line too long", "orqv02.p1", line(2, std::string(71, 'p')), 2, "holds 70"},
@@ -258,12 +267,19 @@ TEST_F(Course, CheckFindsEachFault) {
        "the best answer of question 1"},
       {"item table topic", "oe_orq.dat", [](std::string s) { return s.replace(18 + 80, 1, "0"); },
        2, "the topic of question 6"},
+      {"item table stray line end", "oe_orq.dat",
+       [](std::string s) { return s.insert(18 + 10, "\n"); }, 2, "a line end stands as entry 11"},
       {"item table short", "oe_orq.dat", [](std::string s) { return s.substr(0, 100); }, 2,
        "the table is 150 digits"},
       {"picture size", "orqlogo.pic", [](std::string s) { return s.substr(1); }, 0,
        "exactly 16384"},
       {"score status", "se_orq.dat", line(4, "3"), 4, "mode_status is \"3\""},
       {"score time lines", "se_orq.dat", line(3, "2699"), 3, "line 3 differs"},
+      {"score time above the clock", "se_orq.dat", both_times("6000"), 2,
+       "programs read it as 5999"},
+      {"score time of 20 digits", "se_orq.dat", both_times("99999999999999999999"), 3,
+       "programs read it as 5999"},
+      {"score time below 0", "se_orq.dat", both_times("-001"), 2, "below 0"},
       {"score answers", "se_orq.dat", [](std::string s) { return s.substr(0, s.size() - 1); }, 6,
        "74 answer codes"},
       {"score name", "se_orq.dat", [](std::string s) { return std::string(23, 'n') + s; }, 1,
@@ -321,6 +337,95 @@ TEST(CourseTool, PrintsOneLinePerProblemAndExitsByTheResult) {
   int count = 1;
   for (std::string l; std::getline(lines, l);) ++count;
   EXPECT_EQ(count, 5 + 5 + 6 + 3);  // every course file is missing
+}
+
+}  // namespace
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+ToolRun run(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = course_tool::run_tool(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(CourseTool, AnswersHelpAndVersionAndRefusesAWrongCommandLine) {
+  const ToolRun help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("orq_course build [--fresh-score] SRC OUT"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+  const ToolRun version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("orq_course ", 0), 0u) << version.out;
+  EXPECT_NE(version.out.find_first_of("0123456789"), std::string::npos) << version.out;
+
+  const std::vector<std::vector<std::string>> wrong = {
+      {},
+      {"frob"},
+      {"check"},
+      {"check", "a", "b"},
+      {"check", "--fresh-score", "a"},
+      {"build", "a"},
+      {"build", "--bogus", "a", "b"},
+      {"--help", "check"},
+  };
+  for (const auto& args : wrong) {
+    const ToolRun r = run(args);
+    std::string line;
+    for (const auto& a : args) line += a + " ";
+    EXPECT_EQ(r.status, 2) << line;
+    EXPECT_NE(r.err.find("usage: orq_course check DIR"), std::string::npos) << line;
+    EXPECT_EQ(r.out, "") << line;
+  }
+}
+
+TEST_F(Course, BuildKeepsTheStudentsScoreFileUnlessAskedForAFreshOne) {
+  course::ScoreRecord r = course::cleared_record("Robin Marsh");
+  r.answers.fill(3);
+  r.time_left = 1234;
+  const std::string answered = course::format_scores(r, course::ScoreWriter::kTestMode);
+  write(built / "se_orq.dat", answered);
+
+  const ToolRun kept = run({"build", source.string(), built.string()});
+  EXPECT_EQ(kept.status, 0) << kept.out;
+  EXPECT_EQ(read(built / "se_orq.dat"), answered);
+  EXPECT_NE(kept.out.find("se_orq.dat: kept"), std::string::npos) << kept.out;
+
+  const ToolRun fresh = run({"build", "--fresh-score", source.string(), built.string()});
+  EXPECT_EQ(fresh.status, 0) << fresh.out;
+  EXPECT_EQ(read(built / "se_orq.dat"),
+            course::format_scores(course::cleared_record(""), course::ScoreWriter::kClear));
+}
+
+TEST_F(Course, BuildWritesNothingThroughALink) {
+  const fs::path outside = folder.path() / "outside.txt";
+  write(outside, "not course data");
+  write(built / "orqv02.p1", "the old passage\n");
+  fs::remove(built / "orqv01.p1");
+  fs::create_symlink(outside, built / "orqv01.p1");
+
+  const ToolRun r = run({"build", "--fresh-score", source.string(), built.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find((built / "orqv01.p1").string() + ": is a link"), std::string::npos) << r.out;
+  EXPECT_EQ(read(outside), "not course data");
+  EXPECT_TRUE(fs::is_symlink(built / "orqv01.p1"));
+  EXPECT_EQ(read(built / "orqv02.p1"), "the old passage\n");  // a refused build writes no file
+}
+
+TEST_F(Course, MessagesShowAFilesControlCharactersEscaped) {
+  // A line that would retitle and clear the author's terminal if it were echoed.
+  write(built / "se_orq.dat",
+        replace_line(read(built / "se_orq.dat"), 4, "\x1b]2;owned\x07\x1b[2J"));
+  const ToolRun r = run({"check", built.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("mode_status is \"\\x1b]2;owned\\x07\\x1b[2J\""), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.out.find('\x07'), std::string::npos);
 }
 
 }  // namespace

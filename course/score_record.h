@@ -1,0 +1,69 @@
+// The score record of se_orq.dat: the student's name, the time left, which mode is in progress or
+// completed, and one answer code per question; the file's text read into it and made from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace course {
+
+inline constexpr const char* kScoreFileName = "se_orq.dat";
+
+inline constexpr int STATUS_NONE = 0;
+inline constexpr int STATUS_TEST_IN_PROGRESS = 1;
+inline constexpr int STATUS_TEST_COMPLETED = 4;
+inline constexpr int STATUS_TUTORIAL_IN_PROGRESS = 5;
+inline constexpr int STATUS_TUTORIAL_COMPLETED = 8;
+
+inline constexpr int ANSWER_NONE = 0;
+inline constexpr int ANSWER_SKIPPED = 9;
+
+inline constexpr int kAnswers = 75;
+inline constexpr int kTutorialAnswers = 85;
+inline constexpr int kNameBytes = 24;
+inline constexpr int kNameChars = 22;
+inline constexpr int kClearedTime = 2700;
+inline constexpr int kClearedReserved = 99;
+// The most seconds the clock's display holds (99:59): a time_left read from the file is kept in
+// 0 .. kTimeLeftMax, so that a damaged file can neither widen the display nor expire the test.
+inline constexpr int kTimeLeftMax = 5999;
+
+struct ScoreRecord {
+  std::array<char, kNameBytes> student_name{};  // the name line with its newline, NUL-terminated
+  std::int16_t time_left = 0;
+  std::int16_t mode_status = 0;
+  std::int16_t reserved_code = 0;
+  // Score & Analysis keeps line 3 apart from line 2; no program uses it further.
+  std::int16_t time_left_again = 0;
+  std::array<std::int16_t, kTutorialAnswers> answers{};  // 75 used; 85 in Tutorial Mode
+};
+
+// Which program reads: decides which fields are kept and how many answers.
+enum class ScoreReader {
+  kMenu,         // name and mode_status; no answers
+  kTestMode,     // everything, 75 answers
+  kAnalysis,     // name, line 2 in time_left, line 3 in time_left_again, 75 answers
+  kTutorial,     // everything, 85 answers
+  kExplanation,  // name and 75 answers
+};
+
+// Which program writes: decides mode_status and how many answer digits.
+enum class ScoreWriter {
+  kTestMode,  // 1, or 4 when answer 75 is not 0 or the time expired; 75 digits
+  kTutorial,  // 5, or 8 when answer 75 is not 0; 85 digits
+  kClear,     // 0; 75 digits
+};
+
+// The file's text read into the record as the reader keeps it. Fields the reader does not keep,
+// and answers the text has no character for, keep their values.
+void parse_scores(std::string_view text, ScoreRecord& record, ScoreReader reader);
+int status_for(const ScoreRecord& record, ScoreWriter writer, bool time_expired);
+// The file's text for the record.
+std::string format_scores(const ScoreRecord& record, ScoreWriter writer);
+// The record Clear Score File writes: the name (cut at 22 characters) and a newline, 2700, 0, 99
+// and no answers.
+ScoreRecord cleared_record(std::string_view name);
+
+}  // namespace course
