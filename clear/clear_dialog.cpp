@@ -1,10 +1,12 @@
 // The clear dialog: the explanation and the No/Yes prompt, the CLEARING notice, the name entry and
 // the write of a fresh score file under the UPDATING notice.
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "clear/clear_score.h"
 #include "course/score_file.h"
+#include "course/score_lock.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "winlib/choice.h"
@@ -73,7 +75,9 @@ Name take_name() {
     const int ch = platform::char_of(key);
     if (platform::is_char_key(key, platform::kKeyEnter)) break;
     if (platform::is_char_key(key, platform::kKeyEsc)) platform::exit_program(RESULT_EXIT);
-    if (ch >= 32 && ch <= 122) {
+    // "@" would switch every later display of the name to highlight, as "{" and "}" would (those
+    // two lie above "z" already).
+    if (ch >= 32 && ch <= 122 && ch != '@') {
       name.text[name.length++] = static_cast<char>(ch);
       if (name.length == course::kNameChars) break;
       continue;
@@ -91,6 +95,8 @@ void oe_set_main() {
   using namespace winlib;
   reset_library();
   start_screen();
+  // Held until the program ends: a record cleared under a running test would come back.
+  course::take_score_lock();
   for (;;) {
     clear_screen();
     set_cursor(0, 0);
@@ -112,6 +118,9 @@ void oe_set_main() {
     window_open(kNameWindow, FRAME_SINGLE);
     window_xy(0, kPromptRow, 17);
     window_puts(0, "Enter Student Name: ", 7);
+    // The field's 22 places, under it, so that the limit shows before it is reached.
+    window_xy(0, kPromptRow + 1, 37);
+    window_puts(0, std::string(course::kNameChars, '.').c_str(), 7);
     const Name name = take_name();
     if (name.length == 0) {
       window_close(kNameWindow, 1);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -73,11 +74,16 @@ class HeadlessConsole : public Console {
     child_runner_ = std::move(runner);
   }
   const std::vector<std::string>& children_run() const { return children_run_; }
+  // Keys dropped by drop_typed_keys so far.
+  int keys_dropped() const { return keys_dropped_; }
+  // The error text left for the parent and not yet taken.
+  const std::string& error_message() const { return error_message_; }
 
   int video_mode() override { return mode_; }
   void set_video_mode(int mode) override;
   std::uint16_t read_key() override;
   bool key_waiting() override;
+  bool key_waiting_until(std::int32_t second) override;
   std::int32_t system_time() override {
     const std::int32_t now = now_;
     now_ += seconds_per_reading_;
@@ -89,6 +95,10 @@ class HeadlessConsole : public Console {
   int printer_status() override { return printer_status_; }
   PrintOutcome print_job(std::string_view title, std::string_view bytes) override;
   ChildResult run_child(const std::string& path) override;
+  // The keys scripted before the next wait count as typed already and are dropped.
+  void drop_typed_keys() override;
+  void leave_error_message(std::string_view text) override { error_message_ = text; }
+  std::string take_error_message() override { return std::exchange(error_message_, {}); }
   std::string program_folder() override { return program_folder_; }
   bool graphics_begin() override;
   void graphics_end() override {}
@@ -114,6 +124,8 @@ class HeadlessConsole : public Console {
   std::string program_folder_ = "./";
   std::function<ChildResult(const std::string&)> child_runner_;
   std::vector<std::string> children_run_;
+  int keys_dropped_ = 0;
+  std::string error_message_;
 };
 
 // Runs a whole program (or any piece that may end it) and returns its exit code; fails with

@@ -63,9 +63,13 @@ class Console {
   // Whether a key is waiting. May wait until the next whole second before it answers no, so that a
   // polling loop does not spin. A pending stop request counts as a key (read_key then returns 0).
   virtual bool key_waiting() = 0;
+  // Whether a key is waiting; may wait for one until the clock reaches this second (for a program
+  // that has nothing to show before then), so that a polling loop does not spin.
+  virtual bool key_waiting_until(std::int32_t second) = 0;
   // Seconds since the epoch.
   virtual std::int32_t system_time() = 0;
-  // Waits about this many seconds, presenting the screen; keys stay queued.
+  // Waits until the clock's second has turned this many times (so between seconds - 1 and seconds),
+  // presenting the screen; keys stay queued.
   virtual void wait_seconds(int seconds) = 0;
 
   // The DOS console's output has been written into the cell memory; a console may also keep it.
@@ -78,7 +82,16 @@ class Console {
 
   // Runs the program at this path with no arguments in the current folder and waits for it.
   virtual ChildResult run_child(const std::string& path) = 0;
-  // The folder of the running program's own executable, ending in '/'.
+  // Forgets every key typed and not yet read: what was typed for a child that has ended is not
+  // meant for the program that started it.
+  virtual void drop_typed_keys() = 0;
+  // A fatal error's text, left for the program that started this one (the menu), and taken by it:
+  // empty when none was left. The parent takes it before a child starts, so nothing older shows.
+  // By default a small file in the current folder, which parent and child share.
+  virtual void leave_error_message(std::string_view text);
+  virtual std::string take_error_message();
+  // The folder of the running program's own executable, ending in '/'; empty when it cannot be
+  // found.
   virtual std::string program_folder() = 0;
 
   // The logo's graphics mode: false when this display cannot show it.
@@ -113,6 +126,7 @@ void set_video_mode(int mode);
 // A key code; a pending stop request is handled here (see set_stop_handler) and never returned.
 std::uint16_t get_key();
 bool key_waiting();
+bool key_waiting_until(std::int32_t second);
 std::int32_t system_time();
 void wait_seconds(int seconds);
 [[noreturn]] void exit_program(int code);
@@ -120,6 +134,9 @@ void wait_seconds(int seconds);
 int printer_status();
 PrintOutcome print_job(std::string_view title, std::string_view bytes);
 ChildResult run_child(const std::string& path);
+void drop_typed_keys();
+void leave_error_message(std::string_view text);
+std::string take_error_message();
 std::string program_folder();
 
 bool graphics_begin();
@@ -127,6 +144,14 @@ void graphics_end();
 PictureMemory& picture_memory();
 void set_background_colour(int colour);
 int background_colour();
+
+// Work that must not stand between a key and the screen it changes (saving a file): the action
+// runs once, the next time the program waits (for a key, a key test or a timed wait) or exits,
+// right after the screen has been presented. A second request before then replaces the first.
+using AfterPresenting = void (*)();
+void after_presenting(AfterPresenting action);
+// Runs the action asked for, if any. Called by the consoles once they have presented.
+void run_after_presenting();
 
 // A hang-up or termination signal becomes a stop request. The program's handler (for example, one
 // that saves the score file) runs from the next key wait; then the program ends with 128 + signal.

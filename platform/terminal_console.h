@@ -34,6 +34,7 @@ class TerminalConsole : public Console {
   void set_video_mode(int mode) override;
   std::uint16_t read_key() override;
   bool key_waiting() override;
+  bool key_waiting_until(std::int32_t second) override;
   std::int32_t system_time() override;
   void wait_seconds(int seconds) override;
   void console_written(std::string_view text) override;
@@ -43,6 +44,7 @@ class TerminalConsole : public Console {
   // The printer the program prints to; none (the default) is a printer not selected.
   void set_printer(PrinterDevice* printer);
   ChildResult run_child(const std::string& path) override;
+  void drop_typed_keys() override;
   std::string program_folder() override;
   bool graphics_begin() override;
   void graphics_end() override;

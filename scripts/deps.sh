@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build and the tests need are on the machine: installs the
-# missing ones when run as root (as CI is), otherwise names them and fails. The test-only
-# packages (a print server for the printing test, a browser for the class report's page) are
-# named but not required: the tests that need them say they are skipped.
+# Makes sure the Debian packages a build needs are on the machine: installs the missing ones when
+# run as root (as CI is), otherwise names them and fails.
+#   scripts/deps.sh play   what ./run.sh needs: build and play the course
+#   scripts/deps.sh        what ./test.sh needs: the above and the test and packaging tools
+# The optional test packages (a print server for the printing test, a browser for the class
+# report's page) are named but not required:
+# the tests that need them say they are skipped.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
-          clang-format libcups2-dev)
-test_packages=(cups-daemon cups-client chromium)
+play=(cmake g++ make libncurses-dev libcups2-dev)
+test=(pkg-config libgtest-dev libgmock-dev libvterm-dev clang-format dpkg-dev man-db)
+optional=(cups-daemon cups-client chromium)
+case "${1:-test}" in
+  play) packages=("${play[@]}") optional=() ;;
+  test) packages=("${play[@]}" "${test[@]}") ;;
+  *) echo "usage: scripts/deps.sh [play|test]" >&2; exit 2 ;;
+esac
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 missing=()
-missing_for_tests=()
+missing_optional=()
 for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
-for p in "${test_packages[@]}"; do installed "$p" || missing_for_tests+=("$p"); done
-all=("${missing[@]}" "${missing_for_tests[@]}")
+for p in "${optional[@]}"; do installed "$p" || missing_optional+=("$p"); done
+all=("${missing[@]}" "${missing_optional[@]}")
 [ ${#all[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   echo "Installing: ${all[*]}"
@@ -23,5 +31,5 @@ elif [ ${#missing[@]} -gt 0 ]; then
   echo "Install them with: sudo apt-get install ${all[*]}" >&2
   exit 1
 else
-  echo "Not installed, so the tests that need them are skipped: ${missing_for_tests[*]}" >&2
+  echo "Not installed, so the tests that need them are skipped: ${missing_optional[*]}" >&2
 fi

@@ -2,6 +2,7 @@
 // that leave the title screen, the picture as read from its file (whole, short, long, missing) and
 // the time it stays, and the display that cannot show it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -76,8 +77,8 @@ TEST(Logo, FillsThePictureMemoryFromTheFileOnBlueForFiveToSixSeconds) {
     // The Space typed while the logo shows is left for the title screen.
     t.console.type(" ").key(kKeyEsc);
     EXPECT_EQ(t.run(), menu::RESULT_EXIT);
-    EXPECT_GE(t.console.system_time() - start, 5);
-    EXPECT_LE(t.console.system_time() - start, 6);
+    // Until the first second past t0 + 5: on a clock of whole seconds, six of them.
+    EXPECT_EQ(t.console.system_time() - start, 6);
     EXPECT_EQ(background_colour(), 1);
     const PictureMemory& memory = picture_memory();
     for (int i = 0; i < kPictureBytes; ++i) {
@@ -94,6 +95,22 @@ TEST(Logo, AMissingPictureIsFatalBeforeAnythingIsShown) {
   EXPECT_EQ(t.run(), 99);
   EXPECT_EQ(trimmed(t.console.row_text(12)), "ERROR : can't open file DISPLAY");
   EXPECT_EQ(t.console.screen_dump().find("SPACE BAR"), std::string::npos);
+}
+
+TEST(Logo, AFifoOrAFolderInThePicturesPlaceIsFatalAndNeverWaitedOn) {
+  for (const bool fifo : {true, false}) {
+    TitleRun t;
+    const std::filesystem::path logo = t.folder.path() / "orqlogo.pic";
+    if (fifo)
+      ASSERT_EQ(::mkfifo(logo.c_str(), 0644), 0);
+    else
+      std::filesystem::create_directory(logo);
+    t.console.set_graphics_available(true);
+    t.console.type(" ");
+    EXPECT_EQ(t.run(), 99);
+    EXPECT_EQ(trimmed(t.console.row_text(12)), "ERROR : can't open file DISPLAY")
+        << (fifo ? "FIFO" : "folder");
+  }
 }
 
 TEST(Logo, ADisplayWithoutColoursGoesStraightToTheTitleScreen) {
