@@ -4,8 +4,7 @@
 #   scripts/deps.sh play   what ./run.sh needs: build and play the course
 #   scripts/deps.sh        what ./test.sh needs: the above and the test and packaging tools
 # The optional test packages (a print server for the printing test, a browser for the class
-# report's page) are named but not required:
-# the tests that need them say they are skipped.
+# report's page) are named but not required: the tests that need them say they are skipped.
 set -euo pipefail
 play=(cmake g++ make libncurses-dev libcups2-dev)
 test=(pkg-config libgtest-dev libgmock-dev libvterm-dev clang-format dpkg-dev man-db)
