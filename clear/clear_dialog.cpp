@@ -1,6 +1,7 @@
 // The clear dialog: the explanation and the No/Yes prompt, the CLEARING notice, the name entry and
 // the write of a fresh score file under the UPDATING notice.
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "clear/clear_score.h"
@@ -73,7 +74,9 @@ Name take_name() {
     const int ch = platform::char_of(key);
     if (platform::is_char_key(key, platform::kKeyEnter)) break;
     if (platform::is_char_key(key, platform::kKeyEsc)) platform::exit_program(RESULT_EXIT);
-    if (ch >= 32 && ch <= 122) {
+    // "@" would switch every later display of the name to highlight, as "{" and "}" would (those
+    // two lie above "z" already).
+    if (ch >= 32 && ch <= 122 && ch != '@') {
       name.text[name.length++] = static_cast<char>(ch);
       if (name.length == course::kNameChars) break;
       continue;
@@ -112,6 +115,9 @@ void oe_set_main() {
     window_open(kNameWindow, FRAME_SINGLE);
     window_xy(0, kPromptRow, 17);
     window_puts(0, "Enter Student Name: ", 7);
+    // The field's 22 places, under it, so that the limit shows before it is reached.
+    window_xy(0, kPromptRow + 1, 37);
+    window_puts(0, std::string(course::kNameChars, '.').c_str(), 7);
     const Name name = take_name();
     if (name.length == 0) {
       window_close(kNameWindow, 1);

@@ -54,7 +54,7 @@ void write_question_rows(int question_number, NumberFormat format, const ScoreRe
   winlib::window_xy(0, 0, 2);
   winlib::window_puts(0, "STUDENT: ", 7);
   winlib::window_xy(0, 0, 11);
-  winlib::window_puts(0, score.student_name.data(), 3);
+  winlib::window_puts_plain(0, score.student_name.data(), 3);  // as it was typed
 }
 
 void write_topic_row(int topic_code) {

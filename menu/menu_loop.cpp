@@ -26,6 +26,7 @@ const std::array<Option, kOptionCount> options = {{
 namespace {
 
 constexpr int kHelpWindow = 4;
+constexpr int kNoticeWindow = 9;
 constexpr int kSelectRow = 20;
 constexpr int kMarkColumn = 24;
 
@@ -45,12 +46,46 @@ const std::array<MenuState, 9> state_table = {{
 
 course::ScoreRecord menu_record;
 
-// Step 9 of the loop: the system's reason, 25 times, and the menu does not come back.
-[[noreturn]] void child_failed(int error) {
+// A child's name as the course knows it, without the ".exe" it had on DOS.
+std::string program_name(const char* program) {
+  std::string name = program;
+  const std::string suffix = ".exe";
+  if (name.size() > suffix.size() &&
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    name.resize(name.size() - suffix.size());
+  return name;
+}
+
+// Step 9 of the loop: the system's reason, 25 times, and the menu does not come back. A last line
+// says which program was missing and where it was looked for, for whoever must mend the install.
+[[noreturn]] void child_failed(int error, const char* program) {
   winlib::clear_screen();
   const std::string line = std::string(std::strerror(error)) + "\n";
   for (int i = 0; i < 25; ++i) platform::console_write(line);
+  platform::console_write("orq_menu could not start " + program_name(program) + " from " +
+                          platform::program_folder() + "\n");
   platform::exit_program(kChildFailed);
+}
+
+// A child that stopped on a fatal error: its message in a notice until Space, since the menu's
+// screen would otherwise wipe it before anyone could read it.
+void show_child_error(const char* program, const std::string& left) {
+  using namespace winlib;
+  std::string message = left.substr(0, left.find('\n'));
+  for (char& ch : message)
+    if (static_cast<unsigned char>(ch) < 32) ch = ' ';
+  clear_screen();
+  make_window(kNoticeWindow, "", 8, 3, 16, 76, 1);
+  window_open(kNoticeWindow, FRAME_SINGLE);
+  window_xy(kNoticeWindow, 1, 2);
+  window_puts_plain(kNoticeWindow, (program_name(program) + " stopped with an error:").c_str(), 7);
+  window_xy(kNoticeWindow, 3, 2);
+  window_puts_plain(kNoticeWindow, message.empty() ? "(it left no message)" : message.c_str(), 12);
+  window_xy(kNoticeWindow, 5, 2);
+  window_puts(kNoticeWindow, "<SPACE BAR> CONTINUE", 7);
+  while (!platform::is_char_key(window_getche(kNoticeWindow), platform::kKeySpace)) {
+  }
+  window_close(kNoticeWindow, 1);
 }
 
 }  // namespace
@@ -61,12 +96,7 @@ const MenuState& menu_state(int mode_status) {
 }
 
 std::string child_path(const char* program) {
-  std::string name = program;
-  const std::string suffix = ".exe";
-  if (name.size() > suffix.size() &&
-      name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-    name.resize(name.size() - suffix.size());
-  return platform::program_folder() + name;
+  return platform::program_folder() + program_name(program);
 }
 
 void read_menu_scores(course::ScoreRecord& record) {
@@ -87,7 +117,7 @@ void draw_menu(const course::ScoreRecord& record, const MenuState& state) {
   window_xy(0, 3, 0);
   window_puts(0, "STUDENT: ", 7);
   window_xy(0, 3, 9);
-  window_puts(0, record.student_name.data(), 3);
+  window_puts_plain(0, record.student_name.data(), 3);  // a name is shown as it was typed
   for (int k = 0; k < kOptionCount; ++k) {
     window_xy(0, option_row(k), 22);
     window_puts(0, (std::string(options[k].text) + "\n\n").c_str(), 7);
@@ -146,8 +176,13 @@ void orq_menu_main() {
     }
     const int option = state.open[choice];
     window_close(0, 1);
-    const platform::ChildResult result = platform::run_child(child_path(options[option].program));
-    if (!result.started) child_failed(result.error);
+    const char* program = options[option].program;
+    platform::take_error_message();  // whatever an earlier run left is not this child's
+    const platform::ChildResult result = platform::run_child(child_path(program));
+    // Keys typed while the child ran were meant for it (a name typed on past its end, say).
+    platform::drop_typed_keys();
+    if (!result.started) child_failed(result.error, program);
+    if (result.status == kChildFailed) show_child_error(program, platform::take_error_message());
   }
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -48,7 +49,12 @@ class HeadlessConsole : public Console {
   // The whole screen, one line per row with trailing blanks dropped.
   std::string screen_dump() const;
   const std::string& console_output() const { return console_output_; }
-  const std::string& printed() const { return printed_; }
+  // Every print job sent, in order.
+  struct PrintedJob {
+    std::string title;
+    std::string bytes;
+  };
+  const std::vector<PrintedJob>& print_jobs() const { return print_jobs_; }
   int mode_requests() const { return mode_requests_; }
   int graphics_shown() const { return graphics_shown_; }
 
@@ -59,6 +65,8 @@ class HeadlessConsole : public Console {
   // (loading a file, say) is seen to take time.
   void set_seconds_per_reading(int seconds) { seconds_per_reading_ = seconds; }
   void set_printer(int status) { printer_status_ = status; }
+  // Makes every print job fail with this reason (empty: jobs are sent).
+  void set_print_failure(std::string reason) { print_failure_ = std::move(reason); }
   void set_graphics_available(bool available) { graphics_available_ = available; }
   void set_program_folder(std::string folder) { program_folder_ = std::move(folder); }
   // What run_child does; none set means no program can be started (ENOENT).
@@ -66,6 +74,10 @@ class HeadlessConsole : public Console {
     child_runner_ = std::move(runner);
   }
   const std::vector<std::string>& children_run() const { return children_run_; }
+  // Keys dropped by drop_typed_keys so far.
+  int keys_dropped() const { return keys_dropped_; }
+  // The error text left for the parent and not yet taken.
+  const std::string& error_message() const { return error_message_; }
 
   int video_mode() override { return mode_; }
   void set_video_mode(int mode) override;
@@ -80,8 +92,12 @@ class HeadlessConsole : public Console {
   void console_written(std::string_view text) override { console_output_.append(text); }
   [[noreturn]] void exit_program(int code) override;
   int printer_status() override { return printer_status_; }
-  bool printer_write(std::string_view bytes) override;
+  PrintOutcome print_job(std::string_view title, std::string_view bytes) override;
   ChildResult run_child(const std::string& path) override;
+  // The keys scripted before the next wait count as typed already and are dropped.
+  void drop_typed_keys() override;
+  void leave_error_message(std::string_view text) override { error_message_ = text; }
+  std::string take_error_message() override { return std::exchange(error_message_, {}); }
   std::string program_folder() override { return program_folder_; }
   bool graphics_begin() override;
   void graphics_end() override {}
@@ -99,13 +115,16 @@ class HeadlessConsole : public Console {
   std::int32_t now_ = 1'000'000'000;
   int seconds_per_reading_ = 0;
   std::string console_output_;
-  std::string printed_;
+  std::vector<PrintedJob> print_jobs_;
+  std::string print_failure_;
   int printer_status_ = kPrinterNotBusy;  // on no printer: not busy, not selected
   bool graphics_available_ = true;
   int graphics_shown_ = 0;
   std::string program_folder_ = "./";
   std::function<ChildResult(const std::string&)> child_runner_;
   std::vector<std::string> children_run_;
+  int keys_dropped_ = 0;
+  std::string error_message_;
 };
 
 // Runs a whole program (or any piece that may end it) and returns its exit code; fails with

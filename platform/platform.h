@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/printer.h"
+
 namespace platform {
 
 inline constexpr int kRows = 25;
@@ -63,7 +65,8 @@ class Console {
   virtual bool key_waiting() = 0;
   // Seconds since the epoch.
   virtual std::int32_t system_time() = 0;
-  // Waits about this many seconds, presenting the screen; keys stay queued.
+  // Waits until the clock's second has turned this many times (so between seconds - 1 and seconds),
+  // presenting the screen; keys stay queued.
   virtual void wait_seconds(int seconds) = 0;
 
   // The DOS console's output has been written into the cell memory; a console may also keep it.
@@ -71,10 +74,19 @@ class Console {
   [[noreturn]] virtual void exit_program(int code) = 0;
 
   virtual int printer_status() = 0;
-  virtual bool printer_write(std::string_view bytes) = 0;
+  // One plain-text job, the bytes unchanged.
+  virtual PrintOutcome print_job(std::string_view title, std::string_view bytes) = 0;
 
   // Runs the program at this path with no arguments in the current folder and waits for it.
   virtual ChildResult run_child(const std::string& path) = 0;
+  // Forgets every key typed and not yet read: what was typed for a child that has ended is not
+  // meant for the program that started it.
+  virtual void drop_typed_keys() = 0;
+  // A fatal error's text, left for the program that started this one (the menu), and taken by it:
+  // empty when none was left. The parent takes it before a child starts, so nothing older shows.
+  // By default a small file in the current folder, which parent and child share.
+  virtual void leave_error_message(std::string_view text);
+  virtual std::string take_error_message();
   // The folder of the running program's own executable, ending in '/'.
   virtual std::string program_folder() = 0;
 
@@ -115,8 +127,11 @@ void wait_seconds(int seconds);
 [[noreturn]] void exit_program(int code);
 
 int printer_status();
-bool printer_write(std::string_view bytes);
+PrintOutcome print_job(std::string_view title, std::string_view bytes);
 ChildResult run_child(const std::string& path);
+void drop_typed_keys();
+void leave_error_message(std::string_view text);
+std::string take_error_message();
 std::string program_folder();
 
 bool graphics_begin();

@@ -104,7 +104,11 @@ std::int32_t TerminalConsole::system_time() {
 void TerminalConsole::wait_seconds(int seconds) {
   State& s = *state_;
   s.present();
-  const long long deadline = terminal::monotonic_ms() + seconds * 1000LL;
+  if (seconds <= 0) return;
+  // Ends as the clock's second turns, so that a wait until a given second of system_time() ends
+  // on that second rather than up to a second after it.
+  const long long deadline =
+      terminal::monotonic_ms() + terminal::ms_to_next_second() + (seconds - 1) * 1000LL;
   for (;;) {
     const long long left = deadline - terminal::monotonic_ms();
     if (left <= 0 || stop_requested() != 0) return;
@@ -131,9 +135,23 @@ void TerminalConsole::exit_program(int code) {
   std::exit(code);
 }
 
-int TerminalConsole::printer_status() { return kPrinterNotBusy; }
+void TerminalConsole::set_printer(PrinterDevice* printer) { state_->printer = printer; }
 
-bool TerminalConsole::printer_write(std::string_view) { return false; }
+// Asking a print service can take a moment: what the program has drawn (its printing notice) is
+// shown first.
+int TerminalConsole::printer_status() {
+  State& s = *state_;
+  if (s.printer == nullptr) return kPrinterNotBusy;
+  s.present();
+  return s.printer->status();
+}
+
+PrintOutcome TerminalConsole::print_job(std::string_view title, std::string_view bytes) {
+  State& s = *state_;
+  if (s.printer == nullptr) return PrintOutcome{false, "no printer"};
+  s.present();
+  return s.printer->print(title, bytes);
+}
 
 std::string TerminalConsole::program_folder() {
   std::string path(4096, '\0');

@@ -39,8 +39,11 @@ class TerminalConsole : public Console {
   void console_written(std::string_view text) override;
   [[noreturn]] void exit_program(int code) override;
   int printer_status() override;
-  bool printer_write(std::string_view bytes) override;
+  PrintOutcome print_job(std::string_view title, std::string_view bytes) override;
+  // The printer the program prints to; none (the default) is a printer not selected.
+  void set_printer(PrinterDevice* printer);
   ChildResult run_child(const std::string& path) override;
+  void drop_typed_keys() override;
   std::string program_folder() override;
   bool graphics_begin() override;
   void graphics_end() override;

@@ -1,6 +1,7 @@
 // The terminal console's input: waits for a key, a signal or a timeout, and turns what the
 // terminal sends into PC key codes.
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -99,6 +100,15 @@ bool TerminalConsole::State::take_key() {
   if (key < 0) return false;
   if (key > 0 && !too_small) keys.push_back(static_cast<std::uint16_t>(key));
   return true;
+}
+
+void TerminalConsole::drop_typed_keys() {
+  State& s = *state_;
+  s.keys.clear();
+  if (s.screen != nullptr && !s.gone)
+    ::flushinp();  // curses' own queue and the terminal's
+  else
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 namespace terminal {

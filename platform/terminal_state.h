@@ -47,6 +47,7 @@ struct TerminalConsole::State {
   std::array<bool, kPairsNeededForPicture + 1> pair_ready{};
   std::deque<std::uint16_t> keys;  // keys taken ahead by key tests
   std::string console_text;        // DOS console output, shown again after the program ends
+  PrinterDevice* printer = nullptr;
 
   terminal::WakePipe wake;
   terminal::SignalActions signals;

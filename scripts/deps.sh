@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build and the tests need are on the machine: installs the
-# missing ones when run as root (as CI is), otherwise names them and fails.
+# Makes sure the Debian packages a build needs are on the machine: installs the missing ones when
+# run as root (as CI is), otherwise names them and fails.
+#   scripts/deps.sh play   what ./run.sh needs: build and play the course
+#   scripts/deps.sh        what ./test.sh needs: the above and the test and packaging tools
+# The optional test packages (a print server for the printing test) are named but not required:
+# the tests that need them say they are skipped.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
-          clang-format)
+play=(cmake g++ make libncurses-dev libcups2-dev)
+test=(pkg-config libgtest-dev libgmock-dev libvterm-dev clang-format dpkg-dev man-db)
+optional=(cups-daemon cups-client)
+case "${1:-test}" in
+  play) packages=("${play[@]}") optional=() ;;
+  test) packages=("${play[@]}" "${test[@]}") ;;
+  *) echo "usage: scripts/deps.sh [play|test]" >&2; exit 2 ;;
+esac
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing_optional=()
+for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
+for p in "${optional[@]}"; do installed "$p" || missing_optional+=("$p"); done
+all=("${missing[@]}" "${missing_optional[@]}")
+[ ${#all[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-  echo "Installing: ${missing[*]}"
+  echo "Installing: ${all[*]}"
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-else
-  echo "Missing Debian packages: ${missing[*]}" >&2
-  echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${all[@]}" >/dev/null
+elif [ ${#missing[@]} -gt 0 ]; then
+  echo "Missing Debian packages: ${all[*]}" >&2
+  echo "Install them with: sudo apt-get install ${all[*]}" >&2
   exit 1
+else
+  echo "Not installed, so the tests that need them are skipped: ${missing_optional[*]}" >&2
 fi

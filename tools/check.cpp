@@ -6,6 +6,7 @@
 #include <string>
 
 #include "course/course_format.h"
+#include "course/item_table.h"
 #include "course/score_record.h"
 #include "tools/course_tool.h"
 #include "tools/rules.h"
@@ -337,19 +338,35 @@ struct Checker {
   }
 
   void check_item_table() {
-    const std::string file = path("oe_orq.dat");
-    const std::optional<std::string> bytes = load("oe_orq.dat");
+    const std::string file = path(course::kItemFileName);
+    const std::optional<std::string> bytes = load(course::kItemFileName);
     if (!bytes) return;
     const std::string& text = *bytes;
-    const std::size_t heading_end = text.find('\n');
-    if (heading_end == std::string::npos) {
+    // Read as the programs read it, so that the lines named here are where they go wrong.
+    const course::ItemTableRead read = course::parse_item_table(text);
+    if (!read.heading) {
       add(file, 1, "no heading line");
       return;
     }
-    if (heading_end > kItemHeadingChars)
+    const std::size_t heading_end = text.find('\n');
+    if (heading_end == std::string::npos || heading_end > kItemHeadingChars)
       add(file, 1,
-          "the heading line is " + str(static_cast<int>(heading_end)) + " characters; at most " +
-              str(kItemHeadingChars) + " are read");
+          "the heading line is " +
+              str(static_cast<int>(heading_end == std::string::npos ? text.size() : heading_end)) +
+              " characters; at most " + str(kItemHeadingChars) +
+              " are read, the rest would be taken as entries");
+    if (read.line_end_entry != 0) {
+      add(file, read.line_end_line,
+          "a line end stands as entry " + str(read.line_end_entry) +
+              " and shifts every later entry by one; the 150 digits stand on one line");
+      return;
+    }
+    if (read.table.stored < course::kItemEntries) {
+      add(file, read.last_line == 0 ? 2 : read.last_line,
+          "holds " + str(read.table.stored) +
+              " entries; the table is 150 digits and at most a line end");
+      return;
+    }
     std::string entries = text.substr(heading_end + 1);
     if (entries.size() == 151 && entries.back() == '\n') entries.pop_back();
     if (entries.size() != 150) {

@@ -1,6 +1,8 @@
 // Fatal errors and the printer check: the system's one failure path, and the status test that the
 // printed report runs before it prints.
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "winlib/window.h"
@@ -28,6 +30,10 @@ void fatal_error(int number, const char* routine) {
   char line[160];
   std::snprintf(line, sizeof line, "ERROR : %s %s\n", text, routine != nullptr ? routine : "");
   for (int i = 0; i < 23; ++i) platform::console_write(line);
+  // The menu that started this program shows the message once the screen is its own again.
+  std::string_view message(line, std::strlen(line));
+  if (message.ends_with('\n')) message.remove_suffix(1);
+  platform::leave_error_message(message);
   platform::exit_program(99);
 }
 

@@ -51,6 +51,22 @@ std::size_t rectangle_bytes(const Window& w) {
   return cells > 0 ? static_cast<std::size_t>(cells) * 2 : 0;
 }
 
+// One character at the window's cursor, clipped to the interior; a line feed starts the next row.
+void put_char_plain(int n, int ch, int attribute) {
+  Window& w = window_table[n];
+  const int r = w.top + 1 + w.cur_row;
+  const int c = w.left + 1 + w.cur_col;
+  if (c >= w.right || r >= w.bottom) return;
+  if (ch == '\n') {
+    ++w.cur_row;
+    w.cur_col = 0;
+  } else {
+    put_cell(r, c, ch, attribute);
+    ++w.cur_col;
+  }
+  window_xy(n, w.cur_row, w.cur_col);
+}
+
 // Pre: w.save_buf holds at least rectangle_bytes(w) bytes.
 void save_under(Window& w) {
   std::uint8_t* buf = w.save_buf->data();
@@ -167,6 +183,12 @@ void window_puts(int n, const char* text, int attribute) {
     window_putchar(n, static_cast<unsigned char>(*p), attribute);
 }
 
+void window_puts_plain(int n, const char* text, int attribute) {
+  if (slot(n, "WINDOW_PUTS").active == 0) fatal_error(ERR_NOT_ACTIVE, "WINDOW_PUTS");
+  for (const char* p = text; *p != '\0'; ++p)
+    put_char_plain(n, static_cast<unsigned char>(*p), attribute);
+}
+
 int window_putchar(int n, int ch, int attribute) {
   Window& w = slot(n, "WINDOW_PUTCHAR");
   if (w.active == 0) fatal_error(ERR_NOT_ACTIVE, "WINDOW_PUTCHAR");
@@ -177,17 +199,7 @@ int window_putchar(int n, int ch, int attribute) {
   }
   if (markup_mode == 1) attribute = 112;
   if (markup_mode == 2) attribute = 14;
-  const int r = w.top + 1 + w.cur_row;
-  const int c = w.left + 1 + w.cur_col;
-  if (c >= w.right || r >= w.bottom) return 1;
-  if (ch == '\n') {
-    ++w.cur_row;
-    w.cur_col = 0;
-  } else {
-    put_cell(r, c, ch, attribute);
-    ++w.cur_col;
-  }
-  window_xy(n, w.cur_row, w.cur_col);
+  put_char_plain(n, ch, attribute);
   return 1;
 }
 

@@ -55,6 +55,9 @@ void window_open(int n, int style);
 void window_close(int n, int release);
 void window_clear(int n);
 void window_puts(int n, const char* text, int attribute);
+// As window_puts, but "{", "@" and "}" are shown as they stand: for text that the student typed
+// (a name) or that a file brought, never markup.
+void window_puts_plain(int n, const char* text, int attribute);
 int window_putchar(int n, int ch, int attribute);
 int window_xy(int n, int row, int column);
 void screen_puts(int row, int column, const char* text, int attribute);

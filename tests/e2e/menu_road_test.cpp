@@ -104,6 +104,51 @@ TEST(MenuRoad, NewNameThenAFewTestAnswersAndBackToTheMenu) {
   EXPECT_EQ(t.wait_exit(), 157);  // -99
 }
 
+TEST(MenuRoad, TypingOnPastTheNamesEndNeverReachesTheMenu) {
+  e2e::ScratchFolder folder;
+  fill_course(folder);
+  e2e::Terminal t({.program = e2e::program("orq_menu"),
+                   .folder = folder.path().string(),
+                   .env = {"NO_COLOR=1"}});
+  pass_title_screen(t);
+  t.send("f");
+  ASSERT_TRUE(t.wait_for_text("Clear score file : No[X]  or  Yes[ ]")) << t.screen_dump();
+  t.send("y");
+  ASSERT_TRUE(t.wait_for_text("Enter Student Name: ")) << t.screen_dump();
+  EXPECT_EQ(t.text(23, 37, 24), " ...................... ");
+  // At once, as a fast typist would: the entry ends at the 22nd character.
+  t.send("Christopher Montgomery-Dale");
+  ASSERT_TRUE(t.wait_for_text_at(2, 10, "No options in progress")) << t.screen_dump();
+  t.settle(std::chrono::milliseconds(300));
+  EXPECT_EQ(trimmed(t.text(4, 10, 30)), "Christopher Montgomery");
+  EXPECT_EQ(folder.read("se_orq.dat").substr(0, 23), "Christopher Montgomery\n");
+  // "D" did not start Tutorial Mode: the menu is still there with its mark on A.
+  EXPECT_TRUE(t.running());
+  EXPECT_EQ(t.text(6, 24, 3), "[X]") << t.screen_dump();
+  t.send(e2e::keys::kEsc);
+  EXPECT_EQ(t.wait_exit(), 157);
+}
+
+TEST(MenuRoad, AChildsFatalErrorShowsUntilSpaceAndTheMenuComesBack) {
+  e2e::ScratchFolder folder;
+  fill_course(folder);
+  folder.write("se_orq.dat", "Pat Lee\n2700\n2700\n0\n99\n" + std::string(75, '0'));
+  fs::remove(folder.path() / "orq_e.hlp");
+  e2e::Terminal t({.program = e2e::program("orq_menu"),
+                   .folder = folder.path().string(),
+                   .env = {"NO_COLOR=1"}});
+  pass_title_screen(t);
+  t.send("b");
+  ASSERT_TRUE(t.wait_for_text("<SPACE BAR> CONTINUE")) << t.screen_dump();
+  EXPECT_EQ(trimmed(t.text(10, 6, 60)), "orq_e stopped with an error:");
+  EXPECT_EQ(trimmed(t.text(12, 6, 60)), "ERROR : can't open file HELP_FILE") << t.screen_dump();
+  EXPECT_FALSE(fs::exists(folder.path() / "orq_error.txt"));
+  t.send(e2e::keys::kSpace);
+  ASSERT_TRUE(t.wait_for_text_at(2, 10, "No options in progress")) << t.screen_dump();
+  t.send(e2e::keys::kEsc);
+  EXPECT_EQ(t.wait_exit(), 157);
+}
+
 TEST(MenuRoad, AMissingChildProgramEndsTheMenuWith99) {
   // The menu alone in a folder of its own: none of its children lie beside it.
   e2e::ScratchFolder programs;
@@ -124,6 +169,8 @@ TEST(MenuRoad, AMissingChildProgramEndsTheMenuWith99) {
   t.send("b");
   EXPECT_EQ(t.wait_exit(), 99);
   EXPECT_NE(t.output().find("No such file or directory"), std::string::npos) << t.screen_dump();
+  const std::string named = "orq_menu could not start orq_e from " + programs.path().string() + "/";
+  EXPECT_NE(t.output().find(named), std::string::npos) << t.output();
 }
 
 }  // namespace

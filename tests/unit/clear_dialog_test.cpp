@@ -149,7 +149,9 @@ TEST(ClearName, WhatIsTypedIsWhatIsWritten) {
   };
   const std::vector<Case> cases = {
       {"plain", chars("Ann Lee\r"), "Ann Lee"},
-      {"blank to z", chars(" !@Zz09\r"), " !@Zz09"},
+      {"blank to z", chars(" !?Zz09\r"), " !?Zz09"},
+      // "@" would turn every later display of the name into highlight: refused like "{".
+      {"at sign", chars("ann@example\r"), "annexample"},
       // 22 characters end the entry without Enter.
       {"full", chars("abcdefghijklmnopqrstuv"), "abcdefghijklmnopqrstuv"},
       // A character the name cannot hold takes back the last one taken.
@@ -186,6 +188,7 @@ TEST(ClearName, TheFieldShowsExactlyTheCharactersTaken) {
       {{key_for_char('a'), key_for_char('b'), key_for_char('c'), kKeyBackspace}, "ab"},
       {{key_for_char('a'), key_for_char('b'), kKeyF1}, "ab"},
       {{key_for_char('a'), key_for_char('b'), key_for_char('~'), key_for_char('c')}, "abc"},
+      {{key_for_char('a'), key_for_char('@')}, "a"},
   };
   for (const Case& k : cases) {
     ClearRun c;
@@ -196,6 +199,29 @@ TEST(ClearName, TheFieldShowsExactlyTheCharactersTaken) {
     EXPECT_EQ(c.console.text(22, 18, 20), "Enter Student Name: ");
     EXPECT_EQ(winlib::window_table[1].cur_col, static_cast<int>(k.field.size()));
   }
+}
+
+TEST(ClearName, TheFieldShowsItsTwentyTwoPlacesUnderIt) {
+  ClearRun c;
+  c.console.type("yAnn");
+  EXPECT_THROW(clear::oe_set_main(), ScriptExhausted);
+  EXPECT_EQ(c.console.text(23, 37, 24), " ...................... ");
+  EXPECT_EQ(c.console.text(22, 37, 24), " Ann                    ");
+
+  // They go with the field when an empty name brings the prompt back.
+  ClearRun again;
+  again.console.type("y\r");
+  EXPECT_THROW(clear::oe_set_main(), ScriptExhausted);
+  EXPECT_EQ(again.console.text(23, 37, 24), std::string(24, ' '));
+}
+
+TEST(ClearName, TheEntryEndsAtTheTwentySecondCharacterAndReadsNoFurther) {
+  ClearRun c;
+  c.console.type("yChristopher Montgomery-Dale");
+  EXPECT_EQ(c.run(), clear::RESULT_EXIT);
+  EXPECT_EQ(c.file(), cleared("Christopher Montgomery"));
+  // The rest is still waiting: the menu drops it (see the menu's tests).
+  EXPECT_FALSE(c.console.script_empty());
 }
 
 TEST(ClearName, EmptyNameAsksAgainAndEscLeavesTheFile) {

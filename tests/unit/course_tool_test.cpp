@@ -267,6 +267,8 @@ TEST_F(Course, CheckFindsEachFault) {
        "the best answer of question 1"},
       {"item table topic", "oe_orq.dat", [](std::string s) { return s.replace(18 + 80, 1, "0"); },
        2, "the topic of question 6"},
+      {"item table stray line end", "oe_orq.dat",
+       [](std::string s) { return s.insert(18 + 10, "\n"); }, 2, "a line end stands as entry 11"},
       {"item table short", "oe_orq.dat", [](std::string s) { return s.substr(0, 100); }, 2,
        "the table is 150 digits"},
       {"picture size", "orqlogo.pic", [](std::string s) { return s.substr(1); }, 0,

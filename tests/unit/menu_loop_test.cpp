@@ -165,7 +165,7 @@ TEST(MenuOptions, EachStatusShowsItsTextAndOpensItsOptions) {
       const bool open = std::string(c.open).find(static_cast<char>('a' + k)) != std::string::npos;
       for (const char letter : {static_cast<char>('a' + k), static_cast<char>('A' + k)}) {
         MenuRun m(c.status);
-        m.console.type(std::string(" ") + letter).key(kKeyEsc);
+        m.console.type(std::string(" ") + letter).wait(0).key(kKeyEsc);
         EXPECT_EQ(m.run(), menu::RESULT_EXIT);
         const std::vector<std::string> expected =
             open ? std::vector<std::string>{path_of(k)} : std::vector<std::string>{};
@@ -173,6 +173,15 @@ TEST(MenuOptions, EachStatusShowsItsTextAndOpensItsOptions) {
       }
     }
   }
+}
+
+TEST(MenuOptions, ANameWithMarkupCharactersIsShownAsStored) {
+  MenuRun m(0, "ann@mail {x}");
+  m.console.type(" ");
+  m.run_until_idle();
+  EXPECT_EQ(m.console.text(4, 1, 21), "STUDENT: ann@mail {x}");
+  EXPECT_EQ(m.console.attr_at(4, 14), 3);
+  EXPECT_EQ(m.console.attr_at(6, 27), 7);  // the options keep their attribute
 }
 
 TEST(MenuSelect, ArrowsAndSpaceMoveTheMarkWithWrapAndEnterTakesIt) {
@@ -197,7 +206,7 @@ TEST(MenuSelect, ArrowsAndSpaceMoveTheMarkWithWrapAndEnterTakesIt) {
     MenuRun m(0);
     m.console.type(" ");
     for (const std::uint16_t k : cases[i].keys) m.console.key(k);
-    m.console.key(kKeyEnter).key(kKeyEsc);
+    m.console.key(kKeyEnter).wait(0).key(kKeyEsc);
     EXPECT_EQ(m.run(), menu::RESULT_EXIT) << "case " << i;
     EXPECT_EQ(m.children(), std::vector<std::string>{path_of(cases[i].option)}) << "case " << i;
   }
@@ -262,15 +271,84 @@ TEST(MenuLauncher, AChildThatCannotStartEndsTheMenuWithItsReason) {
   EXPECT_EQ(m.run(), menu::kChildFailed);
   std::string expected;
   for (int i = 0; i < 25; ++i) expected += "No such file or directory\n";
+  expected += "orq_menu could not start orq_e from /opt/orq/bin/\n";
   EXPECT_EQ(m.console.console_output(), expected);
   EXPECT_EQ(m.console.screen_dump().find("STATUS"), std::string::npos);
   EXPECT_EQ(trimmed(m.console.row_text(12)), "No such file or directory");
+  EXPECT_EQ(trimmed(m.console.row_text(23)), "orq_menu could not start orq_e from /opt/orq/bin/");
 
   MenuRun denied(0);
   denied.console.set_child_runner([](const std::string&) { return ChildResult{false, EACCES, 0}; });
   denied.console.type(" a");
   EXPECT_EQ(denied.run(), menu::kChildFailed);
   EXPECT_EQ(trimmed(denied.console.row_text(12)), "Permission denied");
+}
+
+TEST(MenuLauncher, KeysTypedWhileAChildRanNeverReachTheMenu) {
+  // The name entry ends at 22 characters; "-Dale" was typed on while it ran. Without the drop,
+  // "D" would start Tutorial Mode.
+  MenuRun m(0);
+  m.console.set_child_runner([](const std::string&) { return ChildResult{true, 0, 157}; });
+  m.console.type(" f").type("-Dale").wait(0).key(kKeyEsc);
+  EXPECT_EQ(m.run(), menu::RESULT_EXIT);
+  EXPECT_EQ(m.children(), std::vector<std::string>{path_of(5)});
+  EXPECT_EQ(m.console.keys_dropped(), 5);
+
+  // Keys typed after the child has ended are the menu's.
+  MenuRun after(0);
+  after.console.type(" a").wait(0).type("b").wait(0).key(kKeyEsc);
+  EXPECT_EQ(after.run(), menu::RESULT_EXIT);
+  EXPECT_EQ(after.children(), (std::vector<std::string>{path_of(0), path_of(1)}));
+}
+
+TEST(MenuLauncher, AChildsFatalErrorShowsInANoticeUntilSpaceThenTheMenu) {
+  struct Case {
+    const char* what;
+    int status;
+    const char* left;     // what the child left for the menu (nullptr: nothing)
+    const char* message;  // the notice's message line; nullptr: no notice
+  };
+  const std::vector<Case> cases = {
+      {"fatal", 99, "ERROR : can't open file HELP_FILE", "ERROR : can't open file HELP_FILE"},
+      // What an earlier run left is not shown for this child.
+      {"no message", 99, nullptr, "(it left no message)"},
+      {"first line only, controls blanked", 99, "ERROR : \x1b[2Jx\nmore", "ERROR :  [2Jx"},
+      {"markup shown as it stands", 99, "{@bad}", "{@bad}"},
+      {"ordinary end", 157, "ERROR : not read", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto child = [&](const std::string&) {
+      if (c.left != nullptr) platform::leave_error_message(c.left);
+      return ChildResult{true, 0, c.status};
+    };
+    if (c.message != nullptr) {
+      MenuRun m(0);
+      platform::leave_error_message("ERROR : from an earlier run");
+      m.console.set_child_runner(child);
+      // Only Space leaves the notice.
+      m.console.type(" b").wait(0).key(kKeyEsc).key(kKeyEnter).type("a");
+      m.run_until_idle();
+      EXPECT_EQ(m.children(), std::vector<std::string>{path_of(1)});
+      EXPECT_EQ(m.console.char_at(8, 3), 218);  // framed
+      EXPECT_EQ(m.console.char_at(16, 76), 217);
+      EXPECT_EQ(trimmed(m.console.text(10, 6, 60)), "orq_e stopped with an error:");
+      EXPECT_EQ(trimmed(m.console.text(12, 6, 60)), c.message);
+      EXPECT_EQ(m.console.attr_at(12, 6), 12);
+      EXPECT_EQ(trimmed(m.console.text(14, 6, 60)), "<SPACE BAR> CONTINUE");
+      EXPECT_EQ(m.console.screen_dump().find("STATUS"), std::string::npos);
+      EXPECT_EQ(m.console.error_message(), "");  // taken
+    }
+    // Then the menu as usual.
+    MenuRun m(0);
+    m.console.set_child_runner(child);
+    m.console.type(" b").wait(0);
+    if (c.message != nullptr) m.console.type(" ");
+    m.run_until_idle();
+    EXPECT_EQ(trimmed(m.console.text(2, 1, 40)), "STATUS:  No options in progress");
+    EXPECT_EQ(m.console.text(6, 24, 3), "[X]");
+    EXPECT_EQ(m.console.char_at(8, 3), ' ');
+  }
 }
 
 TEST(MenuLauncher, ChildrenAreTheProgramsBesideTheMenu) {

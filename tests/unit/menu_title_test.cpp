@@ -120,8 +120,8 @@ TEST(Logo, FillsThePictureMemoryFromTheFileOnBlueForFiveToSixSeconds) {
     // The Space typed while the logo shows is left for the title screen.
     t.console.type(" ").key(kKeyEsc);
     EXPECT_EQ(t.run(), menu::RESULT_EXIT);
-    EXPECT_GE(t.console.system_time() - start, 5);
-    EXPECT_LE(t.console.system_time() - start, 6);
+    // Until the first second past t0 + 5: on a clock of whole seconds, six of them.
+    EXPECT_EQ(t.console.system_time() - start, 6);
     EXPECT_EQ(background_colour(), 1);
     const PictureMemory& memory = picture_memory();
     for (int i = 0; i < kPictureBytes; ++i) {

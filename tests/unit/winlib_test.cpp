@@ -65,6 +65,8 @@ TEST(FatalError, FillsTheScreenWithTheMessageAndExits99) {
   std::string expected;
   for (int i = 0; i < 23; ++i) expected += "ERROR : can't open file READ_SCORES\n";
   EXPECT_EQ(s.console.console_output(), expected);
+  // Left once, without its line end, for the menu that started the program.
+  EXPECT_EQ(s.console.error_message(), "ERROR : can't open file READ_SCORES");
 }
 
 TEST(WindowOpen, FrameStylesAndTitle) {
@@ -181,6 +183,18 @@ TEST(WindowPutchar, MarkupChangesAttributesForTheRestOfTheProgram) {
   window_puts(2, "}F", 3);
   EXPECT_EQ(s.console.attr_at(11, 2), 3);
   EXPECT_EQ(window_table[1].cur_col, 4);
+}
+
+TEST(WindowPutsPlain, ShowsMarkupCharactersAsTheyStandAndLeavesTheMarkupState) {
+  Screen s;
+  make_window(1, "", 0, 0, 3, 11, 1);  // interior: 2 rows of 10 columns
+  window_open(1, FRAME_SINGLE);
+  window_puts_plain(1, "a@b{c}\nlong enough to clip", 3);
+  EXPECT_EQ(s.console.text(1, 1, 10), "a@b{c}    ");
+  EXPECT_EQ(s.console.text(2, 1, 10), "long enoug");
+  for (int c = 1; c <= 6; ++c) EXPECT_EQ(s.console.attr_at(1, c), 3) << c;
+  EXPECT_EQ(markup_mode, 0);
+  EXPECT_EQ(s.console.char_at(2, 11), 179);
 }
 
 TEST(WindowPutchar, ClipsAtTheRightEdgeAndBelowTheLastRowWithoutScrolling) {
