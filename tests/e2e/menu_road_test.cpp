@@ -19,6 +19,8 @@ constexpr milliseconds kPastLogo{12000};
 // Section 0 of the menu's help is line 2.
 const std::string kMenuHelp = "  2" + std::string(24, ' ') + "  2\nMenu help\n";
 
+using test_support::trimmed;
+
 // A logo whose upper half is colour 3 (white) and lower half colour 0 (the blue background):
 // rows 0-99 of the 320 x 200 picture are the even rows from offset 0 and the odd ones from 8192.
 std::string half_white_logo() {
@@ -110,7 +112,7 @@ TEST(MenuRoad, TypingOnPastTheNamesEndNeverReachesTheMenu) {
   e2e::Terminal t({.program = e2e::program("orq_menu"),
                    .folder = folder.path().string(),
                    .env = {"NO_COLOR=1"}});
-  pass_title_screen(t);
+  pass_title_screen(t, false);
   t.send("f");
   ASSERT_TRUE(t.wait_for_text("Clear score file : No[X]  or  Yes[ ]")) << t.screen_dump();
   t.send("y");
@@ -137,7 +139,7 @@ TEST(MenuRoad, AChildsFatalErrorShowsUntilSpaceAndTheMenuComesBack) {
   e2e::Terminal t({.program = e2e::program("orq_menu"),
                    .folder = folder.path().string(),
                    .env = {"NO_COLOR=1"}});
-  pass_title_screen(t);
+  pass_title_screen(t, false);
   t.send("b");
   ASSERT_TRUE(t.wait_for_text("<SPACE BAR> CONTINUE")) << t.screen_dump();
   EXPECT_EQ(trimmed(t.text(10, 6, 60)), "orq_e stopped with an error:");
