@@ -87,7 +87,8 @@ class Console {
   // By default a small file in the current folder, which parent and child share.
   virtual void leave_error_message(std::string_view text);
   virtual std::string take_error_message();
-  // The folder of the running program's own executable, ending in '/'.
+  // The folder of the running program's own executable, ending in '/'; empty when it cannot be
+  // found.
   virtual std::string program_folder() = 0;
 
   // The logo's graphics mode: false when this display cannot show it.

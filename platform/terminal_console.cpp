@@ -155,10 +155,14 @@ PrintOutcome TerminalConsole::print_job(std::string_view title, std::string_view
 
 std::string TerminalConsole::program_folder() {
   std::string path(4096, '\0');
+  // No guess when the executable cannot be found: the current folder is the student's, and a
+  // program planted there must never be started in place of the course's.
   const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0) return "./";
+  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
   path.resize(static_cast<std::size_t>(n));
-  return path.substr(0, path.rfind('/') + 1);
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1);
 }
 
 bool TerminalConsole::graphics_begin() {

@@ -173,8 +173,8 @@ PipeRun run_without_terminal(const Launch& launch, std::string_view input = "",
                              milliseconds timeout = kDefaultTimeout);
 
 // The programs start in the folder; the test process stays where it is.
-struct ScratchFolder : test_support::ScratchFolder {
-  ScratchFolder() : test_support::ScratchFolder(kStayOutside) {}
+struct ScratchFolder : test_support::BasicScratchFolder {
+  ScratchFolder() : test_support::BasicScratchFolder(kStayOutside) {}
 };
 
 }  // namespace e2e

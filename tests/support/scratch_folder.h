@@ -17,10 +17,10 @@ namespace test_support {
 // headless tests run the programs in-process, so by default it is the current folder for its
 // lifetime (the old current folder comes back afterwards); the end-to-end tests start the programs
 // in it and stay outside.
-class ScratchFolder {
+class BasicScratchFolder {
  public:
   enum Mode { kEnter, kStayOutside };
-  explicit ScratchFolder(Mode mode = kEnter) : entered_(mode == kEnter) {
+  explicit BasicScratchFolder(Mode mode = kEnter) : entered_(mode == kEnter) {
     static int serial = 0;
     path_ = std::filesystem::temp_directory_path() /
             ("orq_test_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
@@ -31,13 +31,13 @@ class ScratchFolder {
       std::filesystem::current_path(path_);
     }
   }
-  ~ScratchFolder() {
+  ~BasicScratchFolder() {
     std::error_code ignored;
     if (entered_) std::filesystem::current_path(old_, ignored);
     std::filesystem::remove_all(path_, ignored);
   }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  BasicScratchFolder(const BasicScratchFolder&) = delete;
+  BasicScratchFolder& operator=(const BasicScratchFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
 

@@ -9,11 +9,19 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/file_store.h"
 #include "platform/headless_console.h"
 #include "tests/support/scratch_folder.h"
 #include "winlib/window.h"
 
 namespace test_support {
+
+// The headless tests' scratch folder, which is the current folder: a writer's lock taken in it goes
+// with it.
+class ScratchFolder : public BasicScratchFolder {
+ public:
+  ~ScratchFolder() { platform::unlock_beside(); }
+};
 
 // The screen as the student sees it, for expected screens written as literals: one line per row in
 // UTF-8, trailing blanks dropped.
