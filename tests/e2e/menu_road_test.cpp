@@ -190,7 +190,7 @@ TEST(MenuRoad, ACompletedTestGoesOnToTheExplanation) {
   e2e::Terminal t({.program = e2e::program("orq_menu"),
                    .folder = folder.path().string(),
                    .env = {"NO_COLOR=1"}});
-  pass_title_screen(t);
+  pass_title_screen(t, false);
   ASSERT_TRUE(t.wait_for_text_at(2, 10, "No options in progress")) << t.screen_dump();
 
   // B: every question answered with its first choice (A, or F on the F-J questions).
