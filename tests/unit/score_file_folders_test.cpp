@@ -30,7 +30,6 @@
 #include "testmode/test_mode.h"
 #include "testmode_fixture.h"
 #include "tutorial/tutorial_mode.h"
-#include "tutorial/tutorial_mode.h"
 
 namespace {
 
