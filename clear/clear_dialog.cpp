@@ -6,6 +6,7 @@
 
 #include "clear/clear_score.h"
 #include "course/score_file.h"
+#include "course/score_lock.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "winlib/choice.h"
@@ -94,6 +95,8 @@ void oe_set_main() {
   using namespace winlib;
   reset_library();
   start_screen();
+  // Held until the program ends: a record cleared under a running test would come back.
+  course::take_score_lock();
   for (;;) {
     clear_screen();
     set_cursor(0, 0);

@@ -31,6 +31,10 @@ void read_scores(ScoreRecord& record, ScoreReader reader) {
 
 void write_scores(ScoreRecord& record, ScoreWriter writer, bool time_expired) {
   record.mode_status = static_cast<std::int16_t>(status_for(record, writer, time_expired));
+  store_scores(record, writer);
+}
+
+void store_scores(const ScoreRecord& record, ScoreWriter writer) {
   switch (platform::replace_file(kScoreFileName, format_scores(record, writer))) {
     case platform::StoreResult::kStored: return;
     case platform::StoreResult::kCannotCreate:

@@ -96,7 +96,12 @@ const MenuState& menu_state(int mode_status) {
 }
 
 std::string child_path(const char* program) {
-  return platform::program_folder() + program_name(program);
+  const std::string folder = platform::program_folder();
+  if (folder.empty())
+    winlib::fatal_error(
+        winlib::ERR_OPEN, "PROGRAM_FOLDER",
+        "The folder of the course programs (the folder of orq_menu) cannot be found.");
+  return folder + program_name(program);
 }
 
 void read_menu_scores(course::ScoreRecord& record) {

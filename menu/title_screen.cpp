@@ -1,9 +1,12 @@
 // The title screen and the logo picture: the product and publisher lines that the student leaves
 // with the space bar, and the four-colour logo shown for five to six seconds before them.
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
 #include "menu/menu.h"
+#include "platform/file_store.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "winlib/window.h"
@@ -41,8 +44,13 @@ bool probe_logo_mode() {
 }
 
 void show_logo() {
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(kLogoFile, "rb"));
-  if (!file) winlib::fatal_error(winlib::ERR_OPEN, "DISPLAY");
+  // Only a regular file: a FIFO or a device in the picture's place would block the start.
+  const int fd = platform::open_regular_for_reading(kLogoFile);
+  const std::unique_ptr<std::FILE, FileCloser> file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
+  if (!file) {
+    if (fd >= 0) ::close(fd);
+    winlib::fatal_error(winlib::ERR_OPEN, "DISPLAY");
+  }
   if (!platform::graphics_begin()) return;
   platform::set_background_colour(kLogoBackground);
   // The file is taken as it is: a short one leaves its missing part in colour 3, a longer one is

@@ -1,6 +1,7 @@
 // The scripted console of the tests.
 #include "platform/headless_console.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/keys.h"
@@ -57,6 +58,7 @@ void HeadlessConsole::set_video_mode(int mode) {
 }
 
 std::uint16_t HeadlessConsole::read_key() {
+  run_after_presenting();
   for (;;) {
     drop_zero_waits();
     if (script_.empty()) throw ScriptExhausted("key read with no key left in the script");
@@ -70,14 +72,18 @@ std::uint16_t HeadlessConsole::read_key() {
   }
 }
 
-bool HeadlessConsole::key_waiting() {
+bool HeadlessConsole::key_waiting() { return key_waiting_until(now_ + 1); }
+
+bool HeadlessConsole::key_waiting_until(std::int32_t second) {
+  run_after_presenting();
   drop_zero_waits();
   if (script_.empty()) throw ScriptExhausted("key test with no key or wait left in the script");
   Step& step = script_.front();
   if (step.kind == Step::kWait) {
-    // A key test waits until the next whole second, as the terminal does.
-    ++now_;
-    --step.value;
+    // A key test waits until that second (at least the next one), or as long as the script waits.
+    const int seconds = std::min(step.value, std::max(1, second - now_));
+    now_ += seconds;
+    step.value -= seconds;
     return false;
   }
   if (step.kind == Step::kStop) {
@@ -89,10 +95,14 @@ bool HeadlessConsole::key_waiting() {
 }
 
 void HeadlessConsole::wait_seconds(int seconds) {
+  run_after_presenting();
   if (seconds > 0) now_ += seconds;
 }
 
-void HeadlessConsole::exit_program(int code) { throw ProgramExit{code}; }
+void HeadlessConsole::exit_program(int code) {
+  run_after_presenting();
+  throw ProgramExit{code};
+}
 
 PrintOutcome HeadlessConsole::print_job(std::string_view title, std::string_view bytes) {
   if (!print_failure_.empty()) return PrintOutcome{false, print_failure_};

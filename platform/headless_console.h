@@ -83,6 +83,7 @@ class HeadlessConsole : public Console {
   void set_video_mode(int mode) override;
   std::uint16_t read_key() override;
   bool key_waiting() override;
+  bool key_waiting_until(std::int32_t second) override;
   std::int32_t system_time() override {
     const std::int32_t now = now_;
     now_ += seconds_per_reading_;

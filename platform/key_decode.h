@@ -1,54 +1,47 @@
-// Terminal keys to PC key codes: the characters and function-key codes that curses reports, and
-// the escape sequences that terminals send for the function and cursor keys.
+// What terminals send, to PC key codes: characters (UTF-8), and the escape sequences of the
+// function, cursor and edit keys with their Shift, Alt and Ctrl variants across terminal families.
+// The decoder is pure: it takes the bytes and the time they arrived, so that the escape delay is
+// tested without sleeping.
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
-
-// The key codes of <curses.h> for the keys we decode, so that the table needs no curses header
-// (the terminal console checks them against it).
-namespace curses_key {
-inline constexpr int kDown = 0402;
-inline constexpr int kUp = 0403;
-inline constexpr int kLeft = 0404;
-inline constexpr int kRight = 0405;
-inline constexpr int kHome = 0406;
-inline constexpr int kBackspace = 0407;
-inline constexpr int kF0 = 0410;  // F(n) is kF0 + n
-inline constexpr int kDelete = 0512;
-inline constexpr int kInsert = 0513;
-inline constexpr int kNextPage = 0522;
-inline constexpr int kPreviousPage = 0523;
-inline constexpr int kEnter = 0527;
-inline constexpr int kKeypadUpperLeft = 0534;
-inline constexpr int kKeypadUpperRight = 0535;
-inline constexpr int kKeypadCentre = 0536;
-inline constexpr int kKeypadLowerLeft = 0537;
-inline constexpr int kKeypadLowerRight = 0540;
-inline constexpr int kBackTab = 0541;
-inline constexpr int kEnd = 0550;
-}  // namespace curses_key
-
-// The PC key code of a function or cursor key that curses reports; 0 for keys the PC programs
-// have no code for (they are dropped).
-std::uint16_t key_for_curses_code(int code);
 
 // The PC key code of a character that the terminal sends: Backspace arrives as 8 or 127, Enter as
 // 13 (or 10), characters beyond ASCII by their code-page-437 byte with scan code 0; 0 when the
 // character has no PC key.
 std::uint16_t key_for_terminal_char(char32_t ch);
 
-// Escape sequences of the function and cursor keys across terminal families, for terminals whose
-// description lacks them (a wrong TERM, the Linux console).
-struct RawKey {
-  std::string_view sequence;
-  std::uint16_t key;
-};
-std::span<const RawKey> raw_keys();
-// The PC key of a whole escape sequence, 0 when it is none of raw_keys().
+// The PC key code of one whole escape sequence (Esc included); 0 when it is no key the PC had, or
+// not a whole sequence.
 std::uint16_t key_for_sequence(std::string_view sequence);
+
+// Splits the terminal's bytes into keys. An Esc is a key of its own only when nothing follows it
+// within the escape delay; an Esc followed by more is one key: a known sequence, Alt with a
+// character, or an unknown sequence swallowed up to its final byte. Keys with no PC code (unknown
+// sequences, bracketed-paste markers, Ctrl-Alt combinations) come out as 0.
+class KeyDecoder {
+ public:
+  static constexpr int kEscapeDelayMs = 25;
+
+  // Bytes that have arrived at now_ms (any clock in milliseconds); decoded keys are appended.
+  void feed(std::string_view bytes, long long now_ms, std::vector<std::uint16_t>& keys);
+  // With bytes held back (an Esc or an unfinished sequence): milliseconds until they are settled
+  // (0: due now); -1 when nothing is held.
+  int ms_until_due(long long now_ms) const;
+  // Settles what is held once the delay has run out: a lone Esc is the Esc key, an unfinished
+  // sequence is dropped.
+  void settle(long long now_ms, std::vector<std::uint16_t>& keys);
+
+ private:
+  // Decodes whole keys from the front of held_; stops at an unfinished one.
+  void decode(std::vector<std::uint16_t>& keys);
+  std::string held_;
+  long long held_since_ = 0;
+};
 
 }  // namespace platform

@@ -63,6 +63,9 @@ class Console {
   // Whether a key is waiting. May wait until the next whole second before it answers no, so that a
   // polling loop does not spin. A pending stop request counts as a key (read_key then returns 0).
   virtual bool key_waiting() = 0;
+  // Whether a key is waiting; may wait for one until the clock reaches this second (for a program
+  // that has nothing to show before then), so that a polling loop does not spin.
+  virtual bool key_waiting_until(std::int32_t second) = 0;
   // Seconds since the epoch.
   virtual std::int32_t system_time() = 0;
   // Waits until the clock's second has turned this many times (so between seconds - 1 and seconds),
@@ -87,7 +90,8 @@ class Console {
   // By default a small file in the current folder, which parent and child share.
   virtual void leave_error_message(std::string_view text);
   virtual std::string take_error_message();
-  // The folder of the running program's own executable, ending in '/'.
+  // The folder of the running program's own executable, ending in '/'; empty when it cannot be
+  // found.
   virtual std::string program_folder() = 0;
 
   // The logo's graphics mode: false when this display cannot show it.
@@ -122,6 +126,7 @@ void set_video_mode(int mode);
 // A key code; a pending stop request is handled here (see set_stop_handler) and never returned.
 std::uint16_t get_key();
 bool key_waiting();
+bool key_waiting_until(std::int32_t second);
 std::int32_t system_time();
 void wait_seconds(int seconds);
 [[noreturn]] void exit_program(int code);
@@ -139,6 +144,14 @@ void graphics_end();
 PictureMemory& picture_memory();
 void set_background_colour(int colour);
 int background_colour();
+
+// Work that must not stand between a key and the screen it changes (saving a file): the action
+// runs once, the next time the program waits (for a key, a key test or a timed wait) or exits,
+// right after the screen has been presented. A second request before then replaces the first.
+using AfterPresenting = void (*)();
+void after_presenting(AfterPresenting action);
+// Runs the action asked for, if any. Called by the consoles once they have presented.
+void run_after_presenting();
 
 // A hang-up or termination signal becomes a stop request. The program's handler (for example, one
 // that saves the score file) runs from the next key wait; then the program ends with 128 + signal.

@@ -17,6 +17,7 @@ std::array<std::uint8_t, kCellBytes> scratch_page;
 PictureMemory picture;
 int background = 0;
 StopHandler stop_handler = nullptr;
+AfterPresenting pending_action = nullptr;
 // Set from signal handlers.
 volatile std::sig_atomic_t pending_stop = 0;
 
@@ -34,6 +35,7 @@ void install(Console& console) {
   installed = &console;
   pending_stop = 0;
   stop_handler = nullptr;
+  pending_action = nullptr;
 }
 
 void uninstall(Console& console) {
@@ -126,6 +128,21 @@ bool key_waiting() {
   return waiting;
 }
 
+bool key_waiting_until(std::int32_t second) {
+  const bool waiting = console().key_waiting_until(second);
+  if (pending_stop != 0) handle_stop();
+  return waiting;
+}
+
+void after_presenting(AfterPresenting action) { pending_action = action; }
+
+void run_after_presenting() {
+  // Cleared first: the action may itself end the program (a fatal error), which runs this again.
+  const AfterPresenting action = pending_action;
+  pending_action = nullptr;
+  if (action != nullptr) action();
+}
+
 std::int32_t system_time() { return console().system_time(); }
 void wait_seconds(int seconds) { console().wait_seconds(seconds); }
 void exit_program(int code) {
@@ -156,6 +173,7 @@ void handle_stop() {
   // The handler may itself wait for nothing more: clear its handler so a second stop cannot loop.
   const StopHandler handler = stop_handler;
   stop_handler = nullptr;
+  run_after_presenting();
   if (handler != nullptr) handler();
   exit_program(128 + signal);
 }

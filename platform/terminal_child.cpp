@@ -1,25 +1,41 @@
-// Child programs on the terminal console: the terminal is handed to the child while it runs and
-// taken back, redrawn whole, when it ends.
+// Child programs on the terminal console. The terminal goes to the child in the shell's line
+// settings but stays on the alternate screen, and a child of ours is told so (it neither enters
+// nor leaves that screen): the shell's screen never shows between the two programs. When the
+// child ends, the screen is taken back and redrawn whole.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include "platform/terminal_state.h"
+
+extern char** environ;
 
 namespace platform {
 
 namespace {
 
 // Runs the program and waits for it. The child's exec errno comes back on a pipe that closes
-// unread when the exec succeeds. Between fork and exec the child only makes async-signal-safe
-// calls: everything it needs is built before the fork.
-ChildResult spawn_and_wait(const std::string& path) {
+// unread when the exec succeeds. Between fork and exec the child makes only async-signal-safe
+// calls: its arguments and environment are built before the fork.
+ChildResult spawn_and_wait(const std::string& path, bool screen_held) {
   ChildResult result;
   std::string program = path;
   char* const argv[] = {program.data(), nullptr};
+  const std::string held = std::string(terminal::screen_held_variable()) + "=1";
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::string_view(*e).substr(0, held.size() - 1) != held.substr(0, held.size() - 1))
+      env_strings.emplace_back(*e);
+  if (screen_held) env_strings.push_back(held);
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     result.error = errno;
@@ -29,7 +45,7 @@ ChildResult spawn_and_wait(const std::string& path) {
   if (pid == 0) {
     ::close(fds[0]);
     ::signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored across exec
-    ::execv(argv[0], argv);
+    ::execve(argv[0], argv, envp.data());
     const int error = errno;
     [[maybe_unused]] const ssize_t ignored = ::write(fds[1], &error, sizeof error);
     ::_exit(127);
@@ -61,16 +77,14 @@ ChildResult spawn_and_wait(const std::string& path) {
 ChildResult TerminalConsole::run_child(const std::string& path) {
   State& s = *state_;
   const bool hand_over = s.can_draw();
-  if (hand_over) {
-    ::def_prog_mode();
-    ::endwin();
-  }
+  if (hand_over) s.leave_program_modes(false);
   s.in_child = true;
-  const ChildResult result = spawn_and_wait(path);
+  const ChildResult result = spawn_and_wait(path, hand_over && !s.caps.smcup.empty());
   s.in_child = false;
   if (hand_over) {
-    ::reset_prog_mode();
-    s.cursor_visible = -1;
+    // A child that is not ours may have left the alternate screen: enter it again (a terminal
+    // already there just clears it), unless our own parent holds it.
+    s.enter_program_modes(!s.screen_held);
     s.update_size(true);  // the child may have left anything on the terminal: redraw it all
   }
   return result;

@@ -1,10 +1,11 @@
 // The terminal console: shows the cell memory on the user's terminal, turns the terminal's keys
 // into PC key codes, and puts the terminal back on every way out. The screen is presented only
 // while the program waits (for a key, a key test, a timed wait or its exit). This file serves the
-// console's calls; the work is done by the files of each concern (terminal_output, terminal_input,
-// terminal_size, terminal_child, terminal_signals).
+// console's calls and keeps its clock; the work is done by the files of each concern
+// (terminal_output, terminal_input, terminal_size, terminal_child, terminal_signals).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,27 @@
 
 namespace platform {
 
+namespace {
+
+// The one clock of the console: the seconds it reports and the wake-ups of the key tests both
+// come from this reading, so a wake-up after the second has turned always sees the new second.
+timespec wall_clock() {
+  timespec t;
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return t;
+}
+
+// Milliseconds from now until the wall clock reaches the start of this second, rounded up; the
+// wait is cut to a minute so that a clock set forward is noticed.
+int ms_until_second(const timespec& now, std::int32_t second) {
+  const long long ns =
+      (static_cast<long long>(second) - now.tv_sec) * 1'000'000'000LL - now.tv_nsec;
+  if (ns <= 0) return 0;
+  return static_cast<int>(std::min<long long>(ns / 1'000'000 + 1, 60'000));
+}
+
+}  // namespace
+
 TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
   install(*this);
   State& s = *state_;
@@ -25,7 +47,7 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
     return;
   }
   s.open_terminal();
-  if (s.screen == nullptr) {
+  if (!s.open) {
     const char* term = std::getenv("TERM");
     std::fprintf(stderr, "%s: needs a terminal of 80 x 25; terminal type \"%s\" is not known\n",
                  program_invocation_short_name, term != nullptr ? term : "");
@@ -39,14 +61,14 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
       s.restore();
       std::exit(128 + signal);
     }
-    if (!s.wait(-1, true)) continue;
-    int key;
-    while ((key = s.next_key()) >= 0) {
-      if (key == kKeyEsc) {
-        s.mode = kModeNone;
-        s.starting = false;
-        return;
-      }
+    s.wait(s.wait_ms_for_keys(-1), true);
+    s.take_keys();
+    const bool esc = std::find(s.keys.begin(), s.keys.end(), kKeyEsc) != s.keys.end();
+    s.keys.clear();
+    if (esc && s.too_small) {
+      s.mode = kModeNone;
+      s.gave_up_small = true;
+      break;
     }
   }
   s.starting = false;
@@ -56,7 +78,6 @@ TerminalConsole::~TerminalConsole() {
   State& s = *state_;
   s.present();
   s.restore();
-  if (s.screen != nullptr) ::delscreen(s.screen);
   uninstall(*this);
 }
 
@@ -72,53 +93,78 @@ void TerminalConsole::set_video_mode(int mode) {
 std::uint16_t TerminalConsole::read_key() {
   State& s = *state_;
   s.present();
+  run_after_presenting();
+  // The program changes the screen after this key: its next key test answers at once, so that
+  // the clock it then draws is presented with that screen.
+  s.answer_at_once = true;
   for (;;) {
     if (stop_requested() != 0) return 0;
+    // Keys typed over the small-terminal notice are dropped: the student cannot see what they do.
+    if (s.too_small) s.keys.clear();
     if (!s.keys.empty()) {
       const std::uint16_t key = s.keys.front();
       s.keys.pop_front();
       return key;
     }
-    if (s.take_key()) continue;
-    s.wait(-1, true);
+    if (s.take_keys()) continue;
+    s.wait(s.wait_ms_for_keys(-1), true);
+    s.take_keys();
   }
 }
 
-bool TerminalConsole::key_waiting() {
+bool TerminalConsole::key_waiting() { return key_waiting_until(wall_clock().tv_sec + 1); }
+
+bool TerminalConsole::key_waiting_until(std::int32_t second) {
   State& s = *state_;
+  s.take_keys();
+  if (s.too_small) s.keys.clear();
+  if (stop_requested() != 0 || !s.keys.empty()) return true;
+  // A second that the program has not yet been told of, or a screen that a key has just changed:
+  // answer at once, so that what the program draws for it is presented with the rest.
+  timespec now = wall_clock();
+  if (s.answer_at_once || now.tv_sec != s.second_answered) {
+    s.answer_at_once = false;
+    s.second_answered = now.tv_sec;
+    return false;
+  }
   s.present();
-  const long long deadline = terminal::monotonic_ms() + terminal::ms_to_next_second();
+  run_after_presenting();
   for (;;) {
+    if (s.too_small) s.keys.clear();
     if (stop_requested() != 0 || !s.keys.empty()) return true;
-    if (s.take_key()) continue;
-    const long long left = deadline - terminal::monotonic_ms();
-    if (left <= 0) return false;
-    s.wait(static_cast<int>(left), true);
+    now = wall_clock();
+    if (now.tv_sec >= second) {
+      s.second_answered = now.tv_sec;
+      return false;
+    }
+    s.wait(s.wait_ms_for_keys(ms_until_second(now, second)), true);
+    s.take_keys();
   }
 }
 
 std::int32_t TerminalConsole::system_time() {
-  return static_cast<std::int32_t>(std::time(nullptr));
+  return static_cast<std::int32_t>(wall_clock().tv_sec);
 }
 
 void TerminalConsole::wait_seconds(int seconds) {
   State& s = *state_;
   s.present();
+  run_after_presenting();
+  s.answer_at_once = true;
   if (seconds <= 0) return;
   // Ends as the clock's second turns, so that a wait until a given second of system_time() ends
   // on that second rather than up to a second after it.
-  const long long deadline =
-      terminal::monotonic_ms() + terminal::ms_to_next_second() + (seconds - 1) * 1000LL;
+  const std::int32_t until = static_cast<std::int32_t>(wall_clock().tv_sec) + seconds;
   for (;;) {
-    const long long left = deadline - terminal::monotonic_ms();
-    if (left <= 0 || stop_requested() != 0) return;
-    s.wait(static_cast<int>(left), false);  // keys stay queued for later reads
+    const timespec now = wall_clock();
+    if (now.tv_sec >= until || stop_requested() != 0) return;
+    s.wait(ms_until_second(now, until), false);  // keys stay queued for later reads
   }
 }
 
 void TerminalConsole::console_written(std::string_view text) {
   State& s = *state_;
-  if (s.screen == nullptr) {
+  if (!s.open) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return;
   }
@@ -128,9 +174,19 @@ void TerminalConsole::console_written(std::string_view text) {
 void TerminalConsole::exit_program(int code) {
   State& s = *state_;
   s.present();
-  const bool can_write = s.screen != nullptr && !s.terminal_gone();
+  run_after_presenting();
+  const bool can_write = s.open && !s.terminal_gone();
   s.restore();
-  if (can_write) s.say_console_text();
+  if (can_write) {
+    s.say_console_text();
+    if (s.gave_up_small) {
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "%s: the terminal was %d x %d, smaller than the 80 x 25 the course needs\n",
+                    program_invocation_short_name, s.columns, s.rows);
+      terminal::write_all(STDOUT_FILENO, line);
+    }
+  }
   std::fflush(stdout);
   std::exit(code);
 }
@@ -155,10 +211,14 @@ PrintOutcome TerminalConsole::print_job(std::string_view title, std::string_view
 
 std::string TerminalConsole::program_folder() {
   std::string path(4096, '\0');
+  // No guess when the executable cannot be found: the current folder is the student's, and a
+  // program planted there must never be started in place of the course's.
   const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0) return "./";
+  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
   path.resize(static_cast<std::size_t>(n));
-  return path.substr(0, path.rfind('/') + 1);
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1);
 }
 
 bool TerminalConsole::graphics_begin() {

@@ -34,6 +34,7 @@ class TerminalConsole : public Console {
   void set_video_mode(int mode) override;
   std::uint16_t read_key() override;
   bool key_waiting() override;
+  bool key_waiting_until(std::int32_t second) override;
   std::int32_t system_time() override;
   void wait_seconds(int seconds) override;
   void console_written(std::string_view text) override;

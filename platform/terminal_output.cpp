@@ -1,11 +1,13 @@
-// The terminal console's output: opens the terminal through curses, chooses the colours it can
-// show, presents the cell memory (only the cells that changed since the last presentation), and
-// puts the terminal back as the shell had it.
+// The terminal console's output: opens the terminal with its own description, chooses the colours
+// it can show, and presents the cell memory: only the cells that changed since the last
+// presentation, with the terminal's own control strings, in one write. No colour reset ends an
+// update (the next one sets what it needs) and a hidden cursor stays where the last cell left it.
 #include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,9 @@
 namespace platform {
 
 namespace {
+
+// Set in the environment of a child while this program holds the alternate screen for it.
+constexpr const char* kScreenHeld = "ORQ_SCREEN_HELD";
 
 void append_utf8(std::string& out, char32_t ch) {
   if (ch < 0x80) {
@@ -32,6 +37,17 @@ void append_utf8(std::string& out, char32_t ch) {
   }
 }
 
+// The line settings of a full-screen program: keys one by one as they come, no echo, no signal
+// keys (Ctrl-C is a key like any other), Enter as 13.
+struct termios program_modes_of(const struct termios& shell) {
+  struct termios modes = shell;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
 }  // namespace
 
 void TerminalConsole::State::open_terminal() {
@@ -39,87 +55,128 @@ void TerminalConsole::State::open_terminal() {
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   for (int b = 0; b < 256; ++b) {
-    const wchar_t ch = static_cast<wchar_t>(cp437_to_unicode(static_cast<std::uint8_t>(b)));
-    glyphs[b] = ::wcwidth(ch) == 1 ? ch : L'?';
+    const char32_t ch = cp437_to_unicode(static_cast<std::uint8_t>(b));
+    glyphs[b] = ::wcwidth(static_cast<wchar_t>(ch)) == 1 ? ch : U'?';
   }
+  const char* held = std::getenv(kScreenHeld);
+  screen_held = held != nullptr && held[0] == '1';
+  ::unsetenv(kScreenHeld);  // it speaks of our parent only
 
+  caps = terminal::load_capabilities(STDOUT_FILENO);
+  if (!caps.known) return;
   ::tcgetattr(STDIN_FILENO, &shell_modes);
+  program_modes = program_modes_of(shell_modes);
   signals.install(wake);
-  // newterm, unlike initscr, comes back with null for a terminal type it does not know.
-  screen = ::newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) {
-    signals.restore();
-    return;
-  }
-  ::set_escdelay(terminal::kEscDelayMs);
-  ::raw();
-  ::noecho();
-  ::nonl();  // else Enter arrives as 10
-  ::keypad(stdscr, TRUE);
-  ::nodelay(stdscr, TRUE);  // the console waits in poll() itself
-  ::intrflush(stdscr, FALSE);
-  ::leaveok(stdscr, TRUE);
+  open = true;
   choose_colours();
-  bind_raw_keys();
   prepare_reset_bytes();
+  enter_program_modes(!screen_held);
   mode = depth == ColourDepth::kMono ? kModeMono : kModeColour;
 }
 
 void TerminalConsole::State::choose_colours() {
   const char* no_colour = std::getenv("NO_COLOR");
-  if ((no_colour != nullptr && no_colour[0] != '\0') || !::has_colors()) return;
-  ::start_color();
-  if (COLORS >= 16 && COLOR_PAIRS >= 128) {
+  if ((no_colour != nullptr && no_colour[0] != '\0') || caps.colours < 8) return;
+  if (caps.colours >= 16) {
     depth = ColourDepth::kColour16;
-    picture_possible = COLOR_PAIRS >= kPairsNeededForPicture;
-    default_pair_zero = COLOR_PAIRS > kPairsNeededForPicture && ::use_default_colors() == OK;
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    picture_possible = true;
+  } else {
     depth = ColourDepth::kColour8;
   }
 }
 
 void TerminalConsole::State::prepare_reset_bytes() {
-  std::string bytes;
-  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-    const char* cap = ::tigetstr(name);
-    if (cap != nullptr && cap != reinterpret_cast<char*>(-1)) bytes += cap;
-  }
+  std::string bytes = caps.sgr0 + caps.cnorm;
+  if (!screen_held) bytes += caps.rmcup;
   terminal::arm_crash_reset(bytes, shell_modes);
 }
 
-int TerminalConsole::State::colour_pair(int pair, int fg, int bg) {
-  // Pair 0 is the terminal's own first pair, light grey on black unless the terminal's own
-  // colours took its place.
-  if (pair == 0 && default_pair_zero) pair = kPairsNeededForPicture;
-  if (pair != 0 && !pair_ready[pair]) {
-    ::init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
-    pair_ready[pair] = true;
-  }
-  return pair;
+void TerminalConsole::State::forget_terminal() {
+  shown_valid = false;
+  pen.known = false;
+  at_row = at_column = -1;
+  cursor_visible = -1;
 }
 
-void TerminalConsole::State::draw_cell(int index, std::uint32_t value) {
-  wchar_t text[2] = {L' ', L'\0'};
-  attr_t attributes = A_NORMAL;
-  int pair = 0;
-  if ((value & kPictureCell) != 0) {
-    const int upper = pc_to_ansi(static_cast<int>(value >> 4) & 15);
-    const int lower = pc_to_ansi(static_cast<int>(value) & 15);
-    text[0] = L'\u2580';  // upper half block: foreground above, background below
-    pair = colour_pair(picture_colour_pair(upper, lower), upper, lower);
-  } else {
-    const CellStyle style = style_for_attribute(static_cast<std::uint8_t>(value >> 8), depth);
-    if (!style.invisible) text[0] = glyphs[value & 0xFF];
-    if (style.bold) attributes |= A_BOLD;
-    if (style.underline) attributes |= A_UNDERLINE;
-    if (style.reverse) attributes |= A_REVERSE;
-    if (style.blink) attributes |= A_BLINK;
-    if (depth != ColourDepth::kMono)
-      pair = colour_pair(text_colour_pair(style.fg, style.bg), style.fg, style.bg);
+void TerminalConsole::State::flush() {
+  if (!out.empty() && !gone) terminal::write_all(STDOUT_FILENO, out);
+  out.clear();
+}
+
+void TerminalConsole::State::move_to(int row, int column) {
+  if (row == at_row && column == at_column) return;
+  // After the last column the cursor waits at the margin; the next character starts the next
+  // row, on an 80-column terminal that wraps so.
+  const bool wraps = caps.auto_margin && caps.wrap_glitch && columns == kColumns;
+  if (wraps && at_column == kColumns && row == at_row + 1 && column == 0) return;
+  out += terminal::address_of(caps, row, column);
+  at_row = row;
+  at_column = column;
+}
+
+void TerminalConsole::State::set_pen(const CellStyle& wanted) {
+  CellStyle style = wanted;
+  style.invisible = false;  // a blank, not a look
+  if (pen.known && pen.style == style) return;
+  const CellStyle& was = pen.style;
+  const bool turn_off = !pen.known || (was.bold && !style.bold) ||
+                        (was.underline && !style.underline) || (was.reverse && !style.reverse) ||
+                        (was.blink && !style.blink) || (was.fg >= 0 && style.fg < 0) ||
+                        (was.bg >= 0 && style.bg < 0);
+  CellStyle now = pen.style;
+  if (turn_off) {
+    out += caps.sgr0;
+    now = CellStyle{};
   }
-  cchar_t cell;
-  ::setcchar(&cell, text, attributes, 0, &pair);
-  mvwadd_wch(stdscr, index / kColumns, index % kColumns, &cell);
+  if (style.bold && !now.bold) out += caps.bold;
+  if (style.underline && !now.underline) out += caps.underline;
+  if (style.reverse && !now.reverse) out += caps.reverse;
+  if (style.blink && !now.blink) out += caps.blink;
+  if (style.fg >= 0 && style.fg != now.fg) out += caps.foreground[style.fg & 15];
+  if (style.bg >= 0 && style.bg != now.bg) out += caps.background[style.bg & 15];
+  pen = {style, true};
+}
+
+namespace {
+
+// The look and the glyph of one cell of a frame.
+struct Look {
+  CellStyle style;
+  char32_t glyph;
+};
+
+Look look_of(std::uint32_t value, ColourDepth depth, const std::array<char32_t, 256>& glyphs) {
+  Look look{};
+  if ((value & kPictureCell) != 0) {
+    // An upper half block: the foreground colours the upper half, the background the lower.
+    look.style.fg = pc_to_ansi(static_cast<int>(value >> 4) & 15);
+    look.style.bg = pc_to_ansi(static_cast<int>(value) & 15);
+    look.glyph = U'\u2580';
+    return look;
+  }
+  look.style = style_for_attribute(static_cast<std::uint8_t>(value >> 8), depth);
+  look.glyph = look.style.invisible ? U' ' : glyphs[value & 0xFF];
+  return look;
+}
+
+}  // namespace
+
+void TerminalConsole::State::draw_cell(int index, std::uint32_t value) {
+  const int row = index / kColumns;
+  const int column = index % kColumns;
+  // A terminal that scrolls when its last cell is written keeps that cell blank.
+  if (row == rows - 1 && column == columns - 1 && caps.auto_margin && !caps.wrap_glitch) return;
+  const Look look = look_of(value, depth, glyphs);
+  move_to(row, column);
+  set_pen(look.style);
+  append_utf8(out, look.glyph);
+  ++at_column;
+}
+
+void TerminalConsole::State::show_cursor(bool visible) {
+  if (static_cast<int>(visible) == cursor_visible) return;
+  out += visible ? caps.cnorm : caps.civis;
+  cursor_visible = visible;
 }
 
 void TerminalConsole::State::present() {
@@ -127,8 +184,31 @@ void TerminalConsole::State::present() {
   const Frame next = picture_shown ? picture_frame(picture_memory(), background_colour())
                                    : text_frame(text_screen());
   if (shown_valid) {
-    for (const int i : changed_cells(shown, next)) draw_cell(i, next[i]);
+    const std::vector<int> changed = changed_cells(shown, next);
+    for (const int i : changed) {
+      // A gap of a few cells in the pen's look costs less sent again than a cursor address.
+      const int row = i / kColumns;
+      const int column = i % kColumns;
+      if (row == at_row && column > at_column && column - at_column <= 3) {
+        bool same_look = pen.known;
+        for (int c = at_column; c < column && same_look; ++c) {
+          CellStyle style = look_of(next[row * kColumns + c], depth, glyphs).style;
+          style.invisible = false;
+          same_look = style == pen.style;
+        }
+        if (same_look)
+          for (int c = at_column; c < column; ++c)
+            draw_cell(row * kColumns + c, next[row * kColumns + c]);
+      }
+      draw_cell(i, next[i]);
+    }
   } else {
+    // The whole screen afresh: the terminal may hold anything (a notice, another program's
+    // screen, cells beyond 80 x 25).
+    out += caps.sgr0;
+    out += caps.clear;
+    pen = {CellStyle{}, true};
+    at_row = at_column = -1;
     for (int i = 0; i < kRows * kColumns; ++i) draw_cell(i, next[i]);
   }
   shown = next;
@@ -138,23 +218,30 @@ void TerminalConsole::State::present() {
   const bool visible = !picture_shown && (t.cursor_first & 0x20) == 0 &&
                        t.cursor_first <= t.cursor_last && t.cursor_row >= 0 &&
                        t.cursor_row < kRows && t.cursor_col >= 0 && t.cursor_col < kColumns;
-  if (visible) ::wmove(stdscr, t.cursor_row, t.cursor_col);
-  // A hidden cursor may stay wherever the last change left it.
-  ::leaveok(stdscr, visible ? FALSE : TRUE);
-  if (static_cast<int>(visible) != cursor_visible) {
-    ::curs_set(visible ? 1 : 0);
-    cursor_visible = visible;
-  }
-  ::wnoutrefresh(stdscr);
-  ::doupdate();
+  if (visible) move_to(t.cursor_row, t.cursor_col);
+  show_cursor(visible);
+  flush();
+}
+
+void TerminalConsole::State::leave_program_modes(bool leave_screen) {
+  out += caps.sgr0;
+  out += caps.cnorm;
+  if (leave_screen) out += caps.rmcup;
+  flush();
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+  forget_terminal();
+}
+
+void TerminalConsole::State::enter_program_modes(bool enter_screen) {
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &program_modes);
+  if (enter_screen) out += caps.smcup;
+  flush();
+  forget_terminal();
 }
 
 void TerminalConsole::State::restore() {
-  if (screen == nullptr || restored) return;
-  if (!terminal_gone()) {
-    ::curs_set(1);
-    ::endwin();
-  }
+  if (!open || restored) return;
+  if (!terminal_gone()) leave_program_modes(!screen_held);
   restored = true;
   terminal::disarm_crash_reset();
   signals.restore();
@@ -164,15 +251,17 @@ void TerminalConsole::State::restore() {
 // fatal error's message) is said again in the user's shell.
 void TerminalConsole::State::say_console_text() {
   if (console_text.find_first_not_of(" \r\n") == std::string::npos) return;
-  std::string out;
+  std::string text;
   for (const char ch : console_text)
     if (ch != '\r')
-      append_utf8(out, ch == '\n' ? U'\n' : cp437_to_unicode(static_cast<std::uint8_t>(ch)));
+      append_utf8(text, ch == '\n' ? U'\n' : cp437_to_unicode(static_cast<std::uint8_t>(ch)));
   std::fflush(stdout);
-  terminal::write_all(STDOUT_FILENO, out);
+  terminal::write_all(STDOUT_FILENO, text);
 }
 
 namespace terminal {
+
+const char* screen_held_variable() { return kScreenHeld; }
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -15,15 +15,17 @@ void TerminalConsole::State::show_notice() {
   // Esc gives up only while the program starts; later the notice just waits for the size.
   std::snprintf(line, sizeof line, "Needs 80 x 25; this terminal is %d x %d. Enlarge it%s.",
                 columns, rows, starting ? " or press Esc" : " to go on");
-  ::werase(stdscr);
-  mvwaddnstr(stdscr, 0, 0, line, columns);
-  ::leaveok(stdscr, TRUE);
-  ::curs_set(0);
+  std::string text = line;
+  if (static_cast<int>(text.size()) > columns) text.resize(static_cast<std::size_t>(columns));
+  out += caps.sgr0;
+  out += caps.clear;
+  out += terminal::address_of(caps, 0, 0);
+  out += text;
+  cursor_visible = -1;
+  show_cursor(false);
+  flush();
+  forget_terminal();
   cursor_visible = 0;
-  ::clearok(curscr, TRUE);
-  ::wnoutrefresh(stdscr);
-  ::doupdate();
-  shown_valid = false;
 }
 
 // Takes the terminal's size; with redraw, shows the screen (or the notice) afresh.
@@ -33,17 +35,15 @@ void TerminalConsole::State::update_size(bool redraw) {
     rows = size.ws_row;
     columns = size.ws_col;
   } else {
-    rows = LINES;
-    columns = COLS;
+    rows = caps.described_rows > 0 ? caps.described_rows : kRows;
+    columns = caps.described_columns > 0 ? caps.described_columns : kColumns;
   }
-  if (rows != LINES || columns != COLS) ::resizeterm(rows, columns);
   too_small = rows < kRows || columns < kColumns;
   shown_valid = false;
   if (!can_draw()) return;
   if (too_small) {
     show_notice();
   } else if (redraw) {
-    ::clearok(curscr, TRUE);
     present();
   }
 }

@@ -1,7 +1,9 @@
-// The terminal console's state, shared by its files: one file per concern (signals, output, input,
-// size, child programs) and terminal_console.cpp, which serves the console's calls from them.
-// Only the terminal console's own files include this header.
+// The terminal console's state, shared by its files: one file per concern (signals, the terminal's
+// description, output, input, size, child programs) and terminal_console.cpp, which serves the
+// console's calls from them. Only the terminal console's own files include this header.
 #pragma once
+
+#include <termios.h>
 
 #include <array>
 #include <cstdint>
@@ -10,20 +12,27 @@
 #include <string_view>
 
 #include "platform/display_frame.h"
+#include "platform/key_decode.h"
+#include "platform/terminal_caps.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_signals.h"
 
-// After our own headers: curses defines macros (scroll, ...) that would clash with their names.
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
-
 namespace platform {
 
+// The look last sent to the terminal, so that a change sends only what differs.
+struct Pen {
+  CellStyle style;
+  bool known = false;
+};
+
 struct TerminalConsole::State {
-  SCREEN* screen = nullptr;  // null: no usable terminal
-  bool restored = false;
+  bool open = false;      // the terminal is ours: false when there is none or it is not known
+  bool restored = false;  // given back for good
   bool gone = false;      // the terminal has hung up: nothing more is written to it
   bool in_child = false;  // a child program has the terminal
+  // A parent program of ours keeps the alternate screen while we run: we neither enter nor
+  // leave it, so that the shell's screen never shows between the two.
+  bool screen_held = false;
   int mode = kModeNone;
   ColourDepth depth = ColourDepth::kMono;
   bool picture_possible = false;
@@ -31,22 +40,29 @@ struct TerminalConsole::State {
   int rows = 0;
   int columns = 0;
   bool too_small = false;
-  bool starting = true;  // still in the constructor's size check
+  bool starting = true;        // still in the constructor's size check
+  bool gave_up_small = false;  // Esc at the small-terminal notice
+  // The clock's second that the last key test answered "no key" in, and whether the next key
+  // test answers at once (after a key or a timed wait the program draws a new screen).
+  long long second_answered = -1;
+  bool answer_at_once = true;
   struct termios shell_modes {};
+  struct termios program_modes {};
+  terminal::Capabilities caps;
 
   // What the terminal shows; invalid after a resize, a child program or a notice.
   Frame shown{};
   bool shown_valid = false;
-  int cursor_visible = -1;
+  int cursor_visible = -1;  // -1: not known
+  int at_row = -1;          // where the terminal's cursor is; -1: not known
+  int at_column = -1;
+  Pen pen;
+  std::string out;  // the bytes of one presentation, sent with one write
 
-  std::array<wchar_t, 256> glyphs{};
-  // With the terminal's own colours as pair 0, curses ends every update by going back to them
-  // with one short sequence instead of also setting grey on black: light grey on black then has
-  // a pair of its own after the picture pairs.
-  bool default_pair_zero = false;
-  std::array<bool, kPairsNeededForPicture + 1> pair_ready{};
+  std::array<char32_t, 256> glyphs{};
   std::deque<std::uint16_t> keys;  // keys taken ahead by key tests
-  std::string console_text;        // DOS console output, shown again after the program ends
+  KeyDecoder decoder;
+  std::string console_text;  // DOS console output, shown again after the program ends
   PrinterDevice* printer = nullptr;
 
   terminal::WakePipe wake;
@@ -56,19 +72,24 @@ struct TerminalConsole::State {
   void open_terminal();
   void choose_colours();
   void prepare_reset_bytes();
-  bool can_draw() { return screen != nullptr && !restored && !in_child && !terminal_gone(); }
+  bool can_draw() { return open && !restored && !in_child && !terminal_gone(); }
   void present();
   void draw_cell(int index, std::uint32_t value);
-  int colour_pair(int pair, int fg, int bg);
+  void set_pen(const CellStyle& style);
+  void move_to(int row, int column);
+  void show_cursor(bool visible);
+  void forget_terminal();  // after anything else has written to the terminal
+  void flush();
+  void leave_program_modes(bool leave_screen);
+  void enter_program_modes(bool enter_screen);
   void restore();
   void say_console_text();
 
   // terminal_input.cpp
-  void bind_raw_keys();
   bool terminal_gone();
   bool wait(int timeout_ms, bool watch_keys);
-  int next_key();
-  bool take_key();
+  bool take_keys();
+  int wait_ms_for_keys(int timeout_ms) const;
 
   // terminal_size.cpp
   void show_notice();
@@ -77,12 +98,9 @@ struct TerminalConsole::State {
 
 namespace terminal {
 
-// A lone Esc is told from the start of a sequence after this long.
-inline constexpr int kEscDelayMs = 25;
-
 long long monotonic_ms();
-// Milliseconds until just after the wall clock's next whole second, when system_time() changes.
-int ms_to_next_second();
+// The environment variable that tells a child of ours that we hold the alternate screen for it.
+const char* screen_held_variable();
 void write_all(int fd, std::string_view bytes);
 
 }  // namespace terminal

@@ -3,6 +3,7 @@
 #include "course/course_files.h"
 #include "course/help_viewer.h"
 #include "course/passage_viewer.h"
+#include "course/score_lock.h"
 #include "platform/platform.h"
 #include "testmode/test_mode.h"
 #include "winlib/window.h"
@@ -104,6 +105,8 @@ void reset_test_mode() {
 void orq_e_main() {
   reset_test_mode();
   start_up();
+  // Held until the program ends, so that no other writer works on this record meanwhile.
+  course::take_score_lock();
   course::passage_key_label(course::PassageLabel::kTestMode);
   course::load_help(*help_text, course::kTestHelpFile);
   course::read_scores(score, course::ScoreReader::kTestMode);

@@ -23,13 +23,17 @@ const std::array<const char*, 9> error_table = {
 
 void (*printer_wait)() = [] {};
 
-void fatal_error(int number, const char* routine) {
+void fatal_error(int number, const char* routine, const char* detail) {
   clear_screen();
   const char* text =
       (number >= 0 && number < static_cast<int>(error_table.size())) ? error_table[number] : "";
   char line[160];
   std::snprintf(line, sizeof line, "ERROR : %s %s\n", text, routine != nullptr ? routine : "");
   for (int i = 0; i < 23; ++i) platform::console_write(line);
+  if (detail != nullptr) {
+    platform::console_write(detail);
+    platform::console_write("\n");
+  }
   // The menu that started this program shows the message once the screen is its own again.
   std::string_view message(line, std::strlen(line));
   if (message.ends_with('\n')) message.remove_suffix(1);

@@ -74,8 +74,8 @@ std::uint16_t window_getchx(int n);
 std::uint16_t window_getche(int n);
 int char_index(const char* text, int ch);
 
-// The one failure path: clears the screen, prints the error 23 times through the console and ends
-// the program with exit code 99.
+// The one failure path: clears the screen, prints the error 23 times through the console (then the
+// detail line, when there is one) and ends the program with exit code 99.
 enum ErrorNumber : int {
   ERR_RECORD_ZERO = 0,
   ERR_TOO_MANY_WINDOWS = 1,
@@ -88,7 +88,7 @@ enum ErrorNumber : int {
   ERR_IO = 8,
 };
 extern const std::array<const char*, 9> error_table;
-[[noreturn]] void fatal_error(int number, const char* routine);
+[[noreturn]] void fatal_error(int number, const char* routine, const char* detail = nullptr);
 
 // 0 when the printer can print; otherwise writes why into window 9 (which the caller has opened),
 // calls printer_wait and returns -1.

@@ -188,7 +188,6 @@ TEST_F(CourseFiles, ReadsThePassageLinesAndItsCount) {
 }
 
 TEST_F(CourseFiles, StopsWithTheLoadersErrors) {
-  std::filesystem::create_directory(folder.path() / "folder.dat");  // opens, but cannot be read
   struct Case {
     std::function<void()> call;
     const char* message;
@@ -196,11 +195,26 @@ TEST_F(CourseFiles, StopsWithTheLoadersErrors) {
   const std::vector<Case> cases = {
       {[&] { course::read_question_bank(bank, "orqv03.dat"); },
        "ERROR : can't open file READ_FILE"},
-      {[&] { course::read_question_bank(bank, "folder.dat"); }, "ERROR : I/O error READ_FILE"},
       {[&] { course::read_passage(passage, "orqv03.p1"); }, "ERROR : can't open file PAR_FILE"},
-      {[&] { course::read_passage(passage, "folder.dat"); }, "ERROR : I/O error PAR_FILE"},
   };
   for (const Case& c : cases) EXPECT_EQ(fatal_message(screen.console, c.call), c.message);
+
+  // Anything but a regular file is refused at the open, so that nothing blocks there; a file that
+  // opens but cannot be read is an I/O error.
+  using course_test::Planted;
+  for (const Planted what :
+       {Planted::kFolder, Planted::kFifo, Planted::kDevice, Planted::kUnreadable}) {
+    const bool opens = what == Planted::kUnreadable;
+    course_test::plant(folder.path() / "orqv03.dat", what);
+    course_test::plant(folder.path() / "orqv03.p1", what);
+    EXPECT_EQ(
+        fatal_message(screen.console, [&] { course::read_question_bank(bank, "orqv03.dat"); }),
+        opens ? "ERROR : I/O error READ_FILE" : "ERROR : can't open file READ_FILE")
+        << course_test::planted_name(what);
+    EXPECT_EQ(fatal_message(screen.console, [&] { course::read_passage(passage, "orqv03.p1"); }),
+              opens ? "ERROR : I/O error PAR_FILE" : "ERROR : can't open file PAR_FILE")
+        << course_test::planted_name(what);
+  }
 }
 
 }  // namespace

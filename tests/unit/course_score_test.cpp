@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -162,65 +164,92 @@ TEST_F(ScoreFile, WritesAndReadsBackEveryField) {
 }
 
 TEST_F(ScoreFile, StopsWithTheReadAndWriteErrors) {
-  EXPECT_EQ(fatal_message(screen.console,
-                          [] {
-                            ScoreRecord r;
-                            course::read_scores(r, ScoreReader::kMenu);
-                          }),
-            "ERROR : can't open file READ_SCORES");
+  const auto read = [] {
+    ScoreRecord r;
+    course::read_scores(r, ScoreReader::kTestMode);
+  };
+  const auto write = [] {
+    ScoreRecord r = course::cleared_record("x");
+    course::write_scores(r, ScoreWriter::kClear);
+  };
+  EXPECT_EQ(fatal_message(screen.console, read), "ERROR : can't open file READ_SCORES");
   folder.write("se_orq.dat", "");
-  EXPECT_EQ(fatal_message(screen.console,
-                          [] {
-                            ScoreRecord r;
-                            course::read_scores(r, ScoreReader::kMenu);
-                          }),
-            "ERROR : I/O error READ_SCORES");
-  std::filesystem::remove(folder.path() / "se_orq.dat");
-  std::filesystem::create_directory(folder.path() / "se_orq.dat");
-  EXPECT_EQ(fatal_message(screen.console,
-                          [] {
-                            ScoreRecord r;
-                            course::read_scores(r, ScoreReader::kTestMode);
-                          }),
-            "ERROR : I/O error READ_SCORES");
-  // A score file that is a folder cannot be replaced.
-  EXPECT_EQ(fatal_message(screen.console,
-                          [] {
-                            ScoreRecord r = course::cleared_record("x");
-                            course::write_scores(r, ScoreWriter::kClear);
-                          }),
-            "ERROR : I/O error WRITE_SCORES");
+  EXPECT_EQ(fatal_message(screen.console, read), "ERROR : I/O error READ_SCORES");
+
+  // Nothing but a regular file is read or replaced, and nothing blocks in the open.
+  using course_test::Planted;
+  for (const Planted what :
+       {Planted::kFolder, Planted::kFifo, Planted::kDevice, Planted::kUnreadable}) {
+    course_test::plant(folder.path() / "se_orq.dat", what);
+    EXPECT_EQ(fatal_message(screen.console, read), what == Planted::kUnreadable
+                                                       ? "ERROR : I/O error READ_SCORES"
+                                                       : "ERROR : can't open file READ_SCORES")
+        << course_test::planted_name(what);
+    if (what == Planted::kUnreadable) continue;  // a link out of the folder: its target is written
+    EXPECT_EQ(fatal_message(screen.console, write), "ERROR : can't open file WRITE_SCORES")
+        << course_test::planted_name(what);
+    EXPECT_FALSE(std::filesystem::is_regular_file(folder.path() / "se_orq.dat"))
+        << course_test::planted_name(what);
+  }
 }
 
-// The write layer of the fault tests: counts every call and makes the n-th fail.
+// The write layer of the fault tests: counts every call, makes the n-th fail with the given error
+// and names the call that failed.
 int calls_made = 0;
 int fail_at = 0;
+int fail_errno = EIO;
 bool short_writes = false;
+bool renamed = false;
+std::string failed_call;
 
-bool fails_now() {
+bool fails_now(const char* call) {
   if (++calls_made != fail_at) return false;
-  errno = EIO;
+  failed_call = std::string(call) + (renamed ? " after the rename" : "");
+  errno = fail_errno;
   return true;
 }
 void install_faulty_calls() {
   platform::file_calls.open = [](const char* path, int flags, mode_t mode) {
-    return fails_now() ? -1 : ::open(path, flags, mode);
+    const char* call = (flags & O_CREAT) != 0       ? "open temporary"
+                       : (flags & O_DIRECTORY) != 0 ? "open folder"
+                                                    : "open file";
+    return fails_now(call) ? -1 : ::open(path, flags, mode);
   };
   platform::file_calls.write = [](int fd, const void* data, size_t size) -> ssize_t {
-    if (fails_now()) return -1;
+    if (fails_now("write")) return -1;
     return ::write(fd, data, short_writes && size > 7 ? 7 : size);
   };
-  platform::file_calls.fsync = [](int fd) { return fails_now() ? -1 : ::fsync(fd); };
+  platform::file_calls.fsync = [](int fd) { return fails_now("fsync") ? -1 : ::fsync(fd); };
   platform::file_calls.close = [](int fd) {
-    if (fails_now()) {
+    if (fails_now("close")) {
       ::close(fd);  // a failed close still releases the descriptor
       return -1;
     }
     return ::close(fd);
   };
   platform::file_calls.rename = [](const char* from, const char* to) {
-    return fails_now() ? -1 : ::rename(from, to);
+    if (fails_now("rename")) return -1;
+    const int r = ::rename(from, to);
+    renamed = r == 0;
+    return r;
   };
+  platform::file_calls.fchmod = [](int fd, mode_t mode) {
+    return fails_now("fchmod") ? -1 : ::fchmod(fd, mode);
+  };
+  platform::file_calls.fchown = [](int fd, uid_t u, gid_t g) {
+    return fails_now("fchown") ? -1 : ::fchown(fd, u, g);
+  };
+  platform::file_calls.ftruncate = [](int fd, off_t n) {
+    return fails_now("ftruncate") ? -1 : ::ftruncate(fd, n);
+  };
+}
+
+std::vector<std::string> folder_entries(const std::filesystem::path& path) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 TEST_F(ScoreFile, AFailureAtAnyCallLeavesTheOldFileOrTheNewOne) {
@@ -229,35 +258,49 @@ TEST_F(ScoreFile, AFailureAtAnyCallLeavesTheOldFileOrTheNewOne) {
   next.mode_status = course::STATUS_TUTORIAL_COMPLETED;
   const std::string new_text = course::format_scores(next, ScoreWriter::kTutorial);
   install_faulty_calls();
-  for (bool shorts : {false, true}) {
-    short_writes = shorts;
-    bool reached_the_end = false;
-    for (int n = 1; !reached_the_end; ++n) {
-      ASSERT_LT(n, 200) << "the save never got past its calls";
-      folder.write("se_orq.dat", kCleared);
-      calls_made = 0;
-      fail_at = n;
-      ScoreRecord r = next;
-      const int code = platform::run_to_exit([&] {
-        course::write_scores(r, ScoreWriter::kTutorial);
-        platform::exit_program(0);
-      });
-      const std::string on_disk = folder.read("se_orq.dat");
-      EXPECT_FALSE(std::filesystem::exists(folder.path() / "se_orq.dat.tmp")) << "call " << n;
-      if (code == 0) {
-        // Reported as saved: the new record is on disk. Only the closing of the flushed folder may
-        // fail unnoticed; past the last call, no call failed at all.
-        EXPECT_EQ(on_disk, new_text) << "call " << n;
-        EXPECT_GE(n, calls_made) << "call " << n;
+  // EIO: a plain failure. ENOSPC and EACCES: a disk or a folder that takes no new file, where the
+  // file is rewritten in place instead.
+  for (const int error : {EIO, ENOSPC, EACCES}) {
+    for (bool shorts : {false, true}) {
+      fail_errno = error;
+      short_writes = shorts;
+      bool reached_the_end = false;
+      for (int n = 1; !reached_the_end; ++n) {
+        ASSERT_LT(n, 200) << "the save never got past its calls";
+        folder.write("se_orq.dat", kCleared);
+        calls_made = 0;
+        fail_at = n;
+        renamed = false;
+        failed_call = "none";
+        ScoreRecord r = next;
+        const int code = platform::run_to_exit([&] {
+          course::write_scores(r, ScoreWriter::kTutorial);
+          platform::exit_program(0);
+        });
+        const std::string what =
+            "errno " + std::to_string(error) + ", call " + std::to_string(n) + ": " + failed_call;
         reached_the_end = n > calls_made;
-        continue;
+        EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"se_orq.dat"}) << what;
+        const std::string on_disk = folder.read("se_orq.dat");
+        if (code == 0) {
+          EXPECT_EQ(on_disk, new_text) << what;
+          // A plain failure before the rename is never reported as saved; the owner that cannot be
+          // set is no failure.
+          if (error == EIO && !renamed) {
+            EXPECT_TRUE(failed_call == "fchown" || failed_call == "none") << what;
+          }
+          continue;
+        }
+        EXPECT_EQ(code, 99) << what;
+        EXPECT_FALSE(renamed) << what << ": once renamed, the save has succeeded";
+        EXPECT_EQ(on_disk, kCleared) << what;
+        const bool cannot_open =
+            failed_call == "open file" || (error == EIO && failed_call == "open temporary");
+        EXPECT_EQ(
+            test_support::trimmed(screen.console.row_text(12)),
+            cannot_open ? "ERROR : can't open file WRITE_SCORES" : "ERROR : I/O error WRITE_SCORES")
+            << what;
       }
-      std::string message = screen.console.row_text(12);
-      message.erase(message.find_last_not_of(' ') + 1);
-      EXPECT_EQ(message,
-                n == 1 ? "ERROR : can't open file WRITE_SCORES" : "ERROR : I/O error WRITE_SCORES")
-          << "call " << n;
-      EXPECT_TRUE(on_disk == kCleared || on_disk == new_text) << "call " << n << ": " << on_disk;
     }
   }
 }

@@ -2,6 +2,9 @@
 // files built in the test.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -16,6 +19,28 @@ inline std::string fatal_message(const platform::HeadlessConsole& console,
   std::string line = console.row_text(12);
   line.erase(line.find_last_not_of(' ') + 1);
   return line;
+}
+
+// What may stand where a course file or the score file should be. All but the last are refused at
+// the open; the last opens as a regular file whose every read fails.
+enum class Planted { kFolder, kFifo, kDevice, kUnreadable };
+inline const char* planted_name(Planted what) {
+  switch (what) {
+    case Planted::kFolder: return "a folder";
+    case Planted::kFifo: return "a FIFO";
+    case Planted::kDevice: return "a device";
+    case Planted::kUnreadable: return "an unreadable file";
+  }
+  return "";
+}
+inline void plant(const std::filesystem::path& path, Planted what) {
+  std::filesystem::remove_all(path);
+  switch (what) {
+    case Planted::kFolder: std::filesystem::create_directory(path); break;
+    case Planted::kFifo: ::mkfifo(path.c_str(), 0644); break;
+    case Planted::kDevice: std::filesystem::create_symlink("/dev/null", path); break;
+    case Planted::kUnreadable: std::filesystem::create_symlink("/proc/self/mem", path); break;
+  }
 }
 
 // Lines "<prefix>1" ... "<prefix>count", each ended by LF.

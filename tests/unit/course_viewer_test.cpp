@@ -261,9 +261,15 @@ TEST(LoadHelp, StopsWhenTheFileIsMissingOrUnreadable) {
   HelpScreen s;
   EXPECT_EQ(fatal_message(s.console, [&] { course::load_help(s.help, "orq_et.hlp"); }),
             "ERROR : can't open file HELP_FILE");
-  std::filesystem::create_directory(s.folder.path() / "orq_et.hlp");
-  EXPECT_EQ(fatal_message(s.console, [&] { course::load_help(s.help, "orq_et.hlp"); }),
-            "ERROR : I/O error HELP_FILE");
+  using course_test::Planted;
+  for (const Planted what :
+       {Planted::kFolder, Planted::kFifo, Planted::kDevice, Planted::kUnreadable}) {
+    course_test::plant(s.folder.path() / "orq_et.hlp", what);
+    EXPECT_EQ(fatal_message(s.console, [&] { course::load_help(s.help, "orq_et.hlp"); }),
+              what == Planted::kUnreadable ? "ERROR : I/O error HELP_FILE"
+                                           : "ERROR : can't open file HELP_FILE")
+        << course_test::planted_name(what);
+  }
 }
 
 }  // namespace

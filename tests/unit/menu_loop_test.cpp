@@ -299,6 +299,21 @@ TEST(MenuLauncher, ChildrenAreTheProgramsBesideTheMenu) {
   EXPECT_EQ(menu::child_path("intro.exe"), "/usr/lib/orq/intro");
 }
 
+TEST(MenuLauncher, WithoutTheProgramsFolderNothingIsStartedFromTheCurrentOne) {
+  MenuRun m(0);
+  m.console.set_program_folder("");  // the executable's own path cannot be read
+  m.console.type(" b");
+  EXPECT_EQ(m.run(), 99);
+  EXPECT_TRUE(m.children().empty());
+  EXPECT_EQ(trimmed(m.console.row_text(12)), "ERROR : can't open file PROGRAM_FOLDER");
+  const std::string output = m.console.console_output();
+  EXPECT_NE(
+      output.find("ERROR : can't open file PROGRAM_FOLDER\n"
+                  "The folder of the course programs (the folder of orq_menu) cannot be found."),
+      std::string::npos)
+      << output;
+}
+
 TEST(MenuExit, EscClearsTheScreenAndEndsWithMinus99) {
   MenuRun m(0);
   m.console.type(" ").key(kKeyEsc);

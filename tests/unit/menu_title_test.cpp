@@ -2,6 +2,7 @@
 // that leave the title screen, the picture as read from its file (whole, short, long, missing) and
 // the time it stays, and the display that cannot show it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -94,6 +95,22 @@ TEST(Logo, AMissingPictureIsFatalBeforeAnythingIsShown) {
   EXPECT_EQ(t.run(), 99);
   EXPECT_EQ(trimmed(t.console.row_text(12)), "ERROR : can't open file DISPLAY");
   EXPECT_EQ(t.console.screen_dump().find("SPACE BAR"), std::string::npos);
+}
+
+TEST(Logo, AFifoOrAFolderInThePicturesPlaceIsFatalAndNeverWaitedOn) {
+  for (const bool fifo : {true, false}) {
+    TitleRun t;
+    const std::filesystem::path logo = t.folder.path() / "orqlogo.pic";
+    if (fifo)
+      ASSERT_EQ(::mkfifo(logo.c_str(), 0644), 0);
+    else
+      std::filesystem::create_directory(logo);
+    t.console.set_graphics_available(true);
+    t.console.type(" ");
+    EXPECT_EQ(t.run(), 99);
+    EXPECT_EQ(trimmed(t.console.row_text(12)), "ERROR : can't open file DISPLAY")
+        << (fifo ? "FIFO" : "folder");
+  }
 }
 
 TEST(Logo, ADisplayWithoutColoursGoesStraightToTheTitleScreen) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/file_store.h"
 #include "platform/headless_console.h"
 #include "winlib/window.h"
 
@@ -27,6 +28,7 @@ class ScratchFolder {
     std::filesystem::current_path(path_);
   }
   ~ScratchFolder() {
+    platform::unlock_beside();  // a writer's lock taken in this folder goes with it
     std::filesystem::current_path(old_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);

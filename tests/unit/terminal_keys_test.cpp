@@ -1,9 +1,9 @@
-// Key decoding of the terminal console: curses key codes, characters (both Backspaces, Enter,
-// letters with their scan codes, code-page-437 letters) and raw escape sequences of the terminal
-// families, to PC key codes.
+// Key decoding of the terminal console: characters (both Backspaces, Enter, letters with their scan
+// codes, code-page-437 letters), the escape sequences of the terminal families with their modified
+// forms, and a stream of bytes split into keys by the escape delay (0 stands for a key with no PC
+// code, which the console drops).
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -13,40 +13,6 @@
 namespace {
 
 using namespace platform;
-
-TEST(TerminalKeys, CursesCodes) {
-  const std::vector<std::pair<int, std::uint16_t>> cases = {
-      {curses_key::kF0 + 1, 15104},  // F1
-      {curses_key::kF0 + 2, kKeyF2},
-      {curses_key::kF0 + 3, kKeyF3},
-      {curses_key::kF0 + 4, kKeyF4},
-      {curses_key::kF0 + 5, kKeyF5},
-      {curses_key::kF0 + 7, kKeyF7},
-      {curses_key::kF0 + 8, kKeyF8},
-      {curses_key::kF0 + 9, kKeyF9},
-      {curses_key::kF0 + 10, kKeyF10},
-      {curses_key::kF0 + 11, 0x8500},
-      {curses_key::kF0 + 12, 0x8600},
-      {curses_key::kUp, kKeyUp},
-      {curses_key::kDown, kKeyDown},
-      {curses_key::kLeft, kKeyLeft},
-      {curses_key::kRight, kKeyRight},
-      {curses_key::kHome, kKeyHome},
-      {curses_key::kEnd, kKeyEnd},
-      {curses_key::kPreviousPage, kKeyPgUp},
-      {curses_key::kNextPage, kKeyPgDn},
-      {curses_key::kInsert, kKeyInsert},
-      {curses_key::kDelete, kKeyDelete},
-      {curses_key::kBackspace, 0x0E08},
-      {curses_key::kEnter, 0x1C0D},
-      {curses_key::kKeypadUpperLeft, kKeyHome},
-      {curses_key::kKeypadLowerRight, kKeyPgDn},
-      {curses_key::kF0 + 13, 0},  // no PC code: dropped
-      {0631, 0},                  // a mouse event
-  };
-  for (const auto& [code, key] : cases)
-    EXPECT_EQ(key_for_curses_code(code), key) << "curses code 0" << std::oct << code;
-}
 
 TEST(TerminalKeys, Characters) {
   const std::vector<std::pair<char32_t, std::uint16_t>> cases = {
@@ -98,14 +64,103 @@ TEST(TerminalKeys, EscapeSequencesOfTheTerminalFamilies) {
     EXPECT_EQ(key_for_sequence(sequence), key) << "sequence ESC " << sequence.substr(1);
 }
 
-TEST(TerminalKeys, RawSequencesAreWholeAndUnique) {
-  std::set<std::string_view> seen;
-  for (const RawKey& k : raw_keys()) {
-    EXPECT_GE(k.sequence.size(), 3u);
-    EXPECT_EQ(k.sequence[0], '\x1b');
-    EXPECT_NE(k.key, 0);
-    EXPECT_TRUE(seen.insert(k.sequence).second) << "twice: ESC " << k.sequence.substr(1);
+// The modified keys, as xterm, tmux and the Linux console send them: the PC's own forms where it
+// had them, and never the code of another key that a program acts on.
+TEST(TerminalKeys, ModifiedKeysGetThePcFormsOrNothing) {
+  const std::vector<std::pair<std::string, std::uint16_t>> cases = {
+      {"\x1b[1;5D", 0x7300},  // Ctrl-Left
+      {"\x1b[1;5C", 0x7400},  // Ctrl-Right
+      {"\x1b[1;5H", 0x7700},  // Ctrl-Home
+      {"\x1b[1;5F", 0x7500},  // Ctrl-End (once F3)
+      {"\x1b[5;5~", 0x8400},  // Ctrl-PgUp
+      {"\x1b[6;5~", 0x7600},  // Ctrl-PgDn
+      {"\x1b[3;5~", 0x9300},  // Ctrl-Delete (once Home)
+      {"\x1b[2;5~", 0x9200},  // Ctrl-Insert
+      {"\x1b[1;5B", 0x9100},  // Ctrl-Down
+      {"\x1b[1;3D", 0x9B00},  // Alt-Left (once F7)
+      {"\x1b[1;3F", 0x9F00},  // Alt-End (once F1)
+      {"\x1b[6;4~", 0xA100},  // Alt-Shift-PgDn (once Enter)
+      {"\x1b[3;3~", 0xA300},  // Alt-Delete
+      {"\x1b[1;2A", kKeyUp},  // Shift-Up: the PC's grey cursor keys ignore Shift
+      {"\x1b[1;2F", kKeyEnd},
+      {"\x1b[1;7D", 0},        // Ctrl-Alt-Left: no PC code
+      {"\x1b[1;9A", 0x9800},   // Meta-Up: Meta counts as Alt
+      {"\x1b[1;2P", 0x5400},   // Shift-F1
+      {"\x1b[1;5R", 0x6000},   // Ctrl-F3
+      {"\x1b[18;3~", 0x6E00},  // Alt-F7
+      {"\x1b[Z", 0x0F00},      // Shift-Tab
+      {"\x1bOa", 0},           // rxvt's Ctrl-Up, unknown here
+      {"\x1b\x1b[A", 0x9800},  // Alt-Up as Esc before the key
+      {"\x1b"
+       "b",
+       0x3000},  // Alt-b
+      {"\x1b"
+       "B",
+       0x3000},  // Alt-Shift-b
+      {"\x1b"
+       "1",
+       0x7800},            // Alt-1
+      {"\x1b\r", 0x1C00},  // Alt-Enter: no Enter
+      {"\x1b[E", 0x4C00},  // the keypad's 5
+      {"\x1b[25~", 0},     // F13 of the VT220
+      {"\x1b[200~", 0},    // bracketed paste start
+      {"\x1b[201~", 0},
+      {"\x1b[?1;2c", 0},      // a device report
+      {"\x1b[<0;3;4M", 0},    // a mouse report
+      {"\x1bOM", kKeyEnter},  // the keypad's Enter
+      {"\x1bOq", 0x0231},     // the keypad's 1 in application mode
+  };
+  for (const auto& [sequence, key] : cases)
+    EXPECT_EQ(key_for_sequence(sequence), key) << "sequence ESC " << sequence.substr(1);
+}
+
+struct StreamCase {
+  const char* what;
+  std::vector<std::pair<int, std::string>> arrivals;  // bytes at a millisecond
+  int settle_at;                                      // when the console settles what is held
+  std::vector<std::uint16_t> keys;
+};
+
+// The decoder over a stream of bytes as they arrive, with the escape delay at 25 ms.
+TEST(TerminalKeys, StreamsSplitIntoKeysByTheEscapeDelay) {
+  const std::vector<StreamCase> cases = {
+      {"a lone Esc", {{0, "\x1b"}}, 25, {kKeyEsc}},
+      {"a lone Esc not yet", {{0, "\x1b"}}, 24, {}},
+      {"Esc, then a letter after the delay", {{0, "\x1b"}, {30, "b"}}, 60, {kKeyEsc, 0x3062}},
+      {"Alt-b in one read",
+       {{0,
+         "\x1b"
+         "b"}},
+       100,
+       {0x3000}},
+      {"a sequence split across reads", {{0, "\x1b["}, {3, "1;5"}, {6, "D"}}, 100, {0x7300}},
+      {"a sequence that stops coming", {{0, "\x1b[1;"}}, 25, {}},
+      {"a pasted text in bracketed-paste markers",
+       {{0, "\x1b[200~ab\r\x1b[201~"}},
+       100,
+       {0, 0x1E61, 0x3062, kKeyEnter, 0}},
+      {"an unknown sequence, then a key", {{0, "\x1b[9;9zq"}}, 100, {0, 0x1071}},
+      {"keys back to back", {{0, "\x1b[A\x1bOPx"}}, 100, {kKeyUp, kKeyF1, 0x2D78}},
+      {"a character split across reads", {{0, "\xc3"}, {2, "\xa9"}}, 100, {0x0082}},
+      {"Esc Esc", {{0, "\x1b\x1b"}}, 25, {0x0100}},
+  };
+  for (const StreamCase& c : cases) {
+    KeyDecoder decoder;
+    std::vector<std::uint16_t> keys;
+    for (const auto& [at, bytes] : c.arrivals) {
+      decoder.settle(at, keys);
+      decoder.feed(bytes, at, keys);
+    }
+    decoder.settle(c.settle_at, keys);
+    EXPECT_EQ(keys, c.keys) << c.what;
   }
+  // The console waits no longer than the delay for the rest of a sequence.
+  KeyDecoder decoder;
+  std::vector<std::uint16_t> keys;
+  EXPECT_EQ(decoder.ms_until_due(0), -1);
+  decoder.feed("\x1b", 100, keys);
+  EXPECT_EQ(decoder.ms_until_due(110), 15);
+  EXPECT_EQ(decoder.ms_until_due(200), 0);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// Loading the terminal's description. term.h defines a macro for every capability name (lines,
+// columns, bell ...), so it stays in this file.
+#include "platform/terminal_caps.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <string_view>
+
+namespace platform::terminal {
+namespace {
+
+// The capability without its padding ($<5>, $<2/>): the terminals of today need none, and the
+// bytes would be shown.
+std::string without_padding(std::string_view cap) {
+  std::string out;
+  for (std::size_t i = 0; i < cap.size(); ++i) {
+    if (cap[i] == '$' && i + 1 < cap.size() && cap[i + 1] == '<') {
+      const auto end = cap.find('>', i);
+      if (end != std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += cap[i];
+  }
+  return out;
+}
+
+std::string string_cap(const char* name) {
+  const char* cap = ::tigetstr(name);
+  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return {};
+  return without_padding(cap);
+}
+
+std::string with_parameter(const std::string& cap, long a, long b = 0) {
+  if (cap.empty()) return {};
+  const char* out = ::tiparm(cap.c_str(), a, b);
+  return out != nullptr ? without_padding(out) : std::string{};
+}
+
+}  // namespace
+
+Capabilities load_capabilities(int fd) {
+  Capabilities caps;
+  int error = 0;
+  if (::setupterm(nullptr, fd, &error) != OK) return caps;
+  caps.cup = string_cap("cup");
+  caps.known = !caps.cup.empty();
+  caps.described_rows = ::tigetnum("lines");
+  caps.described_columns = ::tigetnum("cols");
+  caps.auto_margin = ::tigetflag("am") > 0;
+  caps.wrap_glitch = ::tigetflag("xenl") > 0;
+  caps.clear = string_cap("clear");
+  caps.sgr0 = string_cap("sgr0");
+  caps.bold = string_cap("bold");
+  caps.underline = string_cap("smul");
+  caps.reverse = string_cap("rev");
+  caps.blink = string_cap("blink");
+  caps.civis = string_cap("civis");
+  caps.cnorm = string_cap("cnorm");
+  caps.smcup = string_cap("smcup");
+  caps.rmcup = string_cap("rmcup");
+  const std::string setaf = string_cap("setaf");
+  const std::string setab = string_cap("setab");
+  const int colours = ::tigetnum("colors");
+  if (!setaf.empty() && !setab.empty() && colours >= 8) {
+    caps.colours = colours;
+    for (int c = 0; c < 16 && c < colours; ++c) {
+      caps.foreground[c] = with_parameter(setaf, c);
+      caps.background[c] = with_parameter(setab, c);
+    }
+  }
+  return caps;
+}
+
+std::string address_of(const Capabilities& caps, int row, int column) {
+  return with_parameter(caps.cup, row, column);
+}
+
+}  // namespace platform::terminal

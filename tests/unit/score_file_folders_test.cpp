@@ -1,0 +1,608 @@
+// The score file in the folders that schools have: two writers at once, a planted temporary file,
+// the file's own permissions, a folder the student may not write, a full disk, a linked score file,
+// and the writers' lock with its notice. Permission cases run as an unprivileged user (nobody, when
+// the tests run as root), since root may write any file.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "clear/clear_score.h"
+#include "course/score_file.h"
+#include "course/score_lock.h"
+#include "course_support.h"
+#include "platform/file_store.h"
+#include "platform/keys.h"
+#include "support.h"
+#include "testmode/test_mode.h"
+#include "testmode_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using course::ScoreReader;
+using course::ScoreRecord;
+using course::ScoreWriter;
+using platform::LockResult;
+using platform::StoreResult;
+using test_support::ScratchFolder;
+using test_support::trimmed;
+
+constexpr uid_t kStudentId = 65534;  // nobody
+
+bool as_root() { return ::geteuid() == 0; }
+
+// Hands a file or folder to the user that as_student runs as.
+void give_to_student(const fs::path& path) {
+  if (as_root()) {
+    ASSERT_EQ(::lchown(path.c_str(), kStudentId, kStudentId), 0) << path;
+  }
+}
+
+std::string record_text(const std::string& name, char answer) {
+  ScoreRecord r = course::cleared_record(name);
+  r.answers.fill(static_cast<std::int16_t>(answer - '0'));
+  r.mode_status = static_cast<std::int16_t>(course::status_for(r, ScoreWriter::kTestMode, false));
+  return course::format_scores(r, ScoreWriter::kTestMode);
+}
+const std::string kOld = record_text("Old Student", '2');
+
+// What Test Mode writes for the record of kNew.
+ScoreRecord new_record() {
+  ScoreRecord r = course::cleared_record("New Student");
+  r.answers.fill(3);
+  return r;
+}
+const std::string kNew = record_text("New Student", '3');
+
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ino_t inode_of(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+struct Outcome {
+  int code = -1;        // 0: the call returned; 99: a fatal error; else the program's exit code
+  std::string message;  // the fatal error's line
+};
+
+// Runs the call in a child process as an unprivileged user, on a headless console of its own.
+Outcome as_student(const std::function<void()>& call) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    platform::unlock_beside();  // the parent's lock is not the student's
+    if (as_root() &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(kStudentId, kStudentId, kStudentId) != 0 ||
+         ::setresuid(kStudentId, kStudentId, kStudentId) != 0))
+      ::_exit(120);
+    int code = 125;
+    std::string message;
+    try {
+      platform::HeadlessConsole console;
+      winlib::reset_library();
+      winlib::start_screen();
+      code = platform::run_to_exit([&] {
+        call();
+        platform::exit_program(0);
+      });
+      message = trimmed(console.row_text(12));
+    } catch (...) {
+    }
+    if (::write(fds[1], message.data(), message.size()) < 0) code = 126;
+    ::_exit(code);
+  }
+  ::close(fds[1]);
+  Outcome out;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+    out.message.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+void save_new_record() {
+  ScoreRecord r = new_record();
+  course::write_scores(r, ScoreWriter::kTestMode);
+}
+
+// Another program of the course: a process that takes the writers' lock in the current folder and
+// holds it until it ends.
+class OtherWriter {
+ public:
+  explicit OtherWriter(bool student = false) {
+    int up[2], down[2];
+    if (::pipe(up) != 0 || ::pipe(down) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      platform::unlock_beside();
+      if (student && as_root() &&
+          (::setgroups(0, nullptr) != 0 || ::setresgid(kStudentId, kStudentId, kStudentId) != 0 ||
+           ::setresuid(kStudentId, kStudentId, kStudentId) != 0))
+        ::_exit(120);
+      const char r = static_cast<char>(platform::lock_beside(course::kScoreFileName));
+      if (::write(up[1], &r, 1) != 1) ::_exit(1);
+      char c;
+      while (::read(down[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      ::_exit(0);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    go_ = down[1];
+    char r = -1;
+    if (::read(up[0], &r, 1) == 1) result_ = static_cast<LockResult>(r);
+    ::close(up[0]);
+  }
+  ~OtherWriter() { end(true); }
+  LockResult result() const { return result_; }
+  void end(bool kill) {
+    if (pid_ <= 0) return;
+    if (kill) ::kill(pid_, SIGKILL);
+    ::close(go_);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int go_ = -1;
+  LockResult result_ = LockResult::kNoLock;
+};
+
+struct Folder : ::testing::Test {
+  ScratchFolder folder;
+  test_support::Screen screen;
+  void TearDown() override { platform::reset_file_calls(); }
+  fs::path at(const std::string& name) const { return folder.path() / name; }
+};
+
+TEST_F(Folder, TwoWritersAndAReaderSeeOnlyWholeRecords) {
+  folder.write("se_orq.dat", kOld);
+  const std::string texts[2] = {record_text("Writer A", '1'), record_text("Writer B", '4')};
+  std::vector<pid_t> writers;
+  for (const std::string& text : texts) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failed = 0;
+      for (int i = 0; i < 300; ++i)
+        failed += platform::replace_file(course::kScoreFileName, text) != StoreResult::kStored;
+      ::_exit(failed == 0 ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  std::set<std::string> seen;
+  int reads = 0;
+  std::string torn;
+  for (int running = 2; running > 0;) {
+    const int fd = platform::open_regular_for_reading(course::kScoreFileName);
+    ASSERT_GE(fd, 0) << "a reader found no file";
+    std::string text;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    ++reads;
+    if (text != kOld && text != texts[0] && text != texts[1]) torn = text;
+    seen.insert(text);
+    for (pid_t& pid : writers) {
+      int status = 0;
+      if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer's save failed";
+        pid = -1;
+        --running;
+      }
+    }
+  }
+  EXPECT_EQ(torn, "") << "after " << reads << " reads";
+  EXPECT_GE(seen.size(), 2u) << "the reader saw the saves go by";
+  EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"se_orq.dat"});
+}
+
+TEST_F(Folder, APlantedTemporaryFileOfTheOldNameIsNeitherFollowedNorInTheWay) {
+  give_to_student(folder.path());
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+  };
+  const std::vector<Case> cases = {
+      {"a link to another file", [](const fs::path& p) { fs::create_symlink("notes.txt", p); }},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"another user's file",
+       [](const fs::path& p) {
+         std::ofstream(p) << "theirs";
+         ::chmod(p.c_str(), 0600);
+         if (!as_root()) return;
+         // Owned by someone who is not the student.
+         ASSERT_EQ(::chown(p.c_str(), 1, 1), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    folder.write("se_orq.dat", kOld);
+    folder.write("notes.txt", "mine");
+    give_to_student(at("se_orq.dat"));
+    give_to_student(at("notes.txt"));
+    c.plant(at("se_orq.dat.tmp"));
+    const Outcome out = as_student(save_new_record);
+    EXPECT_EQ(out.code, 0) << c.what << ": " << out.message;
+    EXPECT_EQ(folder.read("se_orq.dat"), kNew) << c.what;
+    EXPECT_EQ(folder.read("notes.txt"), "mine") << c.what;
+    EXPECT_EQ(entries(folder.path()),
+              (std::vector<std::string>{"notes.txt", "se_orq.dat", "se_orq.dat.tmp"}))
+        << c.what;
+    fs::remove_all(at("se_orq.dat.tmp"));
+  }
+}
+
+TEST_F(Folder, TheNewFileKeepsTheOldOnesPermissions) {
+  give_to_student(folder.path());
+  struct Case {
+    mode_t mode;
+    bool may_write;
+  };
+  for (const Case& c : std::vector<Case>{{0600, true}, {0664, true}, {0640, true}, {0444, false}}) {
+    folder.write("se_orq.dat", kOld);
+    ::chmod(at("se_orq.dat").c_str(), c.mode);
+    give_to_student(at("se_orq.dat"));
+    const Outcome out = as_student(save_new_record);
+    struct stat st {};
+    ASSERT_EQ(::stat(at("se_orq.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode) << std::oct << c.mode;
+    EXPECT_EQ(st.st_uid, as_root() ? kStudentId : ::geteuid()) << std::oct << c.mode;
+    if (c.may_write) {
+      EXPECT_EQ(out.code, 0) << std::oct << c.mode << ": " << out.message;
+      EXPECT_EQ(folder.read("se_orq.dat"), kNew) << std::oct << c.mode;
+    } else {
+      // A record frozen by its permissions stays as it was.
+      EXPECT_EQ(out.code, 99) << std::oct << c.mode;
+      EXPECT_EQ(out.message, "ERROR : can't open file WRITE_SCORES");
+      EXPECT_EQ(folder.read("se_orq.dat"), kOld);
+    }
+    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"se_orq.dat"}) << std::oct << c.mode;
+  }
+
+  // A new file gets the usual permissions.
+  fs::remove(at("se_orq.dat"));
+  EXPECT_EQ(as_student(save_new_record).code, 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(fs::status(at("se_orq.dat")).permissions(), static_cast<fs::perms>(0644 & ~mask));
+
+  if (!as_root()) return;
+  // Saved by root, a student's file in a class group stays the student's and the group's.
+  folder.write("se_orq.dat", kOld);
+  ASSERT_EQ(::chown(at("se_orq.dat").c_str(), kStudentId, 100), 0);
+  ::chmod(at("se_orq.dat").c_str(), 0660);
+  save_new_record();
+  struct stat st {};
+  ASSERT_EQ(::stat(at("se_orq.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kStudentId);
+  EXPECT_EQ(st.st_gid, 100u);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);
+}
+
+TEST_F(Folder, InAFolderTheStudentMayNotWriteTheFileIsRewrittenInPlace) {
+  // A longer old record, so that the rewrite must also cut the file to the new length.
+  const std::string old = kOld + "1234567890";
+  folder.write("se_orq.dat", old);
+  give_to_student(at("se_orq.dat"));
+  const ino_t before = inode_of(at("se_orq.dat"));
+  if (!as_root())
+    ::chmod(folder.path().c_str(), 0555);  // root's folder is the student's read-only one
+
+  // With no lock file to be made, the writers lock the score file itself.
+  OtherWriter first(true);
+  EXPECT_EQ(first.result(), LockResult::kHeld);
+  EXPECT_EQ(as_student([] {
+              platform::exit_program(10 + static_cast<int>(platform::lock_beside("se_orq.dat")));
+            }).code,
+            10 + static_cast<int>(LockResult::kBusy));
+  first.end(true);
+
+  const Outcome out = as_student([] {
+    course::take_score_lock();
+    save_new_record();
+  });
+  if (!as_root()) ::chmod(folder.path().c_str(), 0755);
+  EXPECT_EQ(out.code, 0) << out.message;
+  EXPECT_EQ(folder.read("se_orq.dat"), kNew);
+  EXPECT_EQ(inode_of(at("se_orq.dat")), before);
+  EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"se_orq.dat"});
+}
+
+TEST_F(Folder, AFullDiskKeepsTheRecordOfAFileThatHasOne) {
+  const fs::path disk = at("disk");
+  fs::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here (" << std::strerror(errno) << ")";
+  struct Unmount {
+    fs::path path;
+    fs::path back;
+    ~Unmount() {
+      fs::current_path(back);
+      ::umount2(path.c_str(), MNT_DETACH);
+    }
+  } unmount{disk, folder.path()};
+  fs::current_path(disk);
+  folder.write("disk/se_orq.dat", kOld);
+  const auto fill_the_disk = [] {
+    const int fd = ::open("filler", O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+  };
+  fill_the_disk();
+  const ino_t before = inode_of("se_orq.dat");
+  EXPECT_EQ(platform::run_to_exit([] {
+              save_new_record();
+              platform::exit_program(0);
+            }),
+            0)
+      << trimmed(screen.console.row_text(12));
+  EXPECT_EQ(folder.read("disk/se_orq.dat"), kNew);
+  EXPECT_EQ(inode_of("se_orq.dat"), before);
+  EXPECT_EQ(entries(disk), (std::vector<std::string>{"filler", "se_orq.dat"}));
+
+  // Without a file to rewrite, nothing can be saved: the error says so and leaves nothing behind.
+  fs::remove("se_orq.dat");
+  fill_the_disk();
+  EXPECT_EQ(course_test::fatal_message(screen.console, save_new_record),
+            "ERROR : can't open file WRITE_SCORES");
+  EXPECT_EQ(entries(disk), std::vector<std::string>{"filler"});
+}
+
+TEST_F(Folder, ALinkedScoreFileHasItsTargetReplaced) {
+  fs::create_directory(at("collection"));
+  fs::create_directory(at("student"));
+  fs::current_path(at("student"));
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>>
+        links;           // in the student's folder: name, target
+    std::string target;  // under collection/, "" for none
+    bool target_exists;
+  };
+  const std::string absolute = (at("collection") / "ann.dat").string();
+  const std::vector<Case> cases = {
+      {"a relative link", {{"se_orq.dat", "../collection/ann.dat"}}, "ann.dat", true},
+      {"an absolute link", {{"se_orq.dat", absolute}}, "ann.dat", true},
+      {"a link to a link",
+       {{"se_orq.dat", "second"}, {"second", "../collection/ann.dat"}},
+       "ann.dat",
+       true},
+      {"a link to no file yet", {{"se_orq.dat", "../collection/new.dat"}}, "new.dat", false},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : entries(at("student"))) fs::remove(at("student") / e);
+    for (const auto& e : entries(at("collection"))) fs::remove(at("collection") / e);
+    if (c.target_exists) folder.write("collection/" + c.target, kOld);
+    for (const auto& [name, target] : c.links) fs::create_symlink(target, at("student") / name);
+    save_new_record();
+    EXPECT_EQ(fs::read_symlink(at("student") / "se_orq.dat"), fs::path(c.links[0].second))
+        << c.what;
+    EXPECT_EQ(folder.read("collection/" + c.target), kNew) << c.what;
+    EXPECT_EQ(entries(at("collection")), std::vector<std::string>{c.target}) << c.what;
+  }
+  // The lock goes beside the file the link leads to, where every link to it finds the same lock.
+  EXPECT_EQ(platform::lock_beside("se_orq.dat"), LockResult::kHeld);
+  EXPECT_TRUE(fs::is_regular_file(at("collection") / "new.dat.lock"));
+  platform::unlock_beside();
+
+  fs::remove(at("student") / "se_orq.dat");
+  fs::create_symlink("se_orq.dat", at("student") / "se_orq.dat");
+  EXPECT_EQ(course_test::fatal_message(screen.console, save_new_record),
+            "ERROR : can't open file WRITE_SCORES");
+  fs::current_path(folder.path());
+}
+
+// Faults by call: the calls of one kind fail after `skip` of them have gone through.
+struct Fault {
+  const char* call;
+  int error;
+  int skip = 0;
+  int times = 1;
+};
+std::vector<Fault> faults;
+
+bool faulted(const char* call) {
+  for (Fault& f : faults) {
+    if (std::strcmp(f.call, call) != 0) continue;
+    if (f.skip > 0) {
+      --f.skip;
+      return false;
+    }
+    if (f.times == 0) return false;
+    --f.times;
+    errno = f.error;
+    return true;
+  }
+  return false;
+}
+
+void install_faults() {
+  platform::file_calls.open = [](const char* path, int flags, mode_t mode) {
+    const char* call = (flags & O_CREAT) != 0       ? "open temporary"
+                       : (flags & O_DIRECTORY) != 0 ? "open folder"
+                                                    : "open file";
+    return faulted(call) ? -1 : ::open(path, flags, mode);
+  };
+  platform::file_calls.write = [](int fd, const void* data, size_t size) -> ssize_t {
+    return faulted("write") ? -1 : ::write(fd, data, size);
+  };
+  platform::file_calls.fsync = [](int fd) { return faulted("fsync") ? -1 : ::fsync(fd); };
+  platform::file_calls.rename = [](const char* from, const char* to) {
+    return faulted("rename") ? -1 : ::rename(from, to);
+  };
+}
+
+TEST_F(Folder, WhereNoNewFileCanBeMadeTheFileIsRewrittenWhereItStands) {
+  enum Expect { kRenamed, kInPlace, kCannotOpen, kIoError };
+  struct Case {
+    const char* what;
+    std::vector<Fault> faults;
+    Expect expect;
+    bool old_file = true;
+  };
+  const std::vector<Case> cases = {
+      {"a folder the student may not write", {{"open temporary", EACCES}}, kInPlace},
+      {"a read-only folder", {{"open temporary", EROFS}}, kInPlace},
+      {"a full disk", {{"open temporary", ENOSPC}}, kInPlace},
+      {"a full quota", {{"open temporary", EDQUOT}}, kInPlace},
+      {"a disk that fills while the temporary file is written", {{"write", ENOSPC}}, kInPlace},
+      {"a quota that fills while the temporary file is written", {{"write", EDQUOT}}, kInPlace},
+      {"a disk found full at the flush", {{"fsync", ENOSPC}}, kInPlace},
+      {"a sticky folder: another user's file cannot be replaced", {{"rename", EPERM}}, kInPlace},
+      {"five names already taken", {{"open temporary", EEXIST, 0, 5}}, kRenamed},
+      {"the folder cannot be opened after the rename", {{"open folder", EACCES}}, kRenamed},
+      {"the folder cannot be flushed after the rename", {{"fsync", EIO, 1}}, kRenamed},
+      {"a plain failure to create", {{"open temporary", EIO}}, kCannotOpen},
+      {"a file the student may not write", {{"open file", EACCES}}, kCannotOpen},
+      {"a full disk and no file to rewrite", {{"open temporary", ENOSPC}}, kCannotOpen, false},
+      {"a full disk, then the rewrite fails",
+       {{"open temporary", ENOSPC}, {"write", EIO}},
+       kIoError},
+      {"a plain write failure", {{"write", EIO}}, kIoError},
+  };
+  // A longer old record, so that the rewrite must also cut the file to the new length.
+  const std::string old = kOld + "1234567890";
+  install_faults();
+  for (const Case& c : cases) {
+    fs::remove(at("se_orq.dat"));
+    if (c.old_file) folder.write("se_orq.dat", old);
+    const ino_t before = inode_of(at("se_orq.dat"));
+    faults = c.faults;
+    const int code = platform::run_to_exit([] {
+      save_new_record();
+      platform::exit_program(0);
+    });
+    const std::string message = trimmed(screen.console.row_text(12));
+    switch (c.expect) {
+      case kRenamed:
+      case kInPlace:
+        EXPECT_EQ(code, 0) << c.what << ": " << message;
+        EXPECT_EQ(folder.read("se_orq.dat"), kNew) << c.what;
+        EXPECT_EQ(inode_of(at("se_orq.dat")) == before, c.expect == kInPlace) << c.what;
+        break;
+      case kCannotOpen:
+      case kIoError:
+        EXPECT_EQ(code, 99) << c.what;
+        EXPECT_EQ(message, c.expect == kCannotOpen ? "ERROR : can't open file WRITE_SCORES"
+                                                   : "ERROR : I/O error WRITE_SCORES")
+            << c.what;
+        if (c.old_file) {
+          EXPECT_EQ(folder.read("se_orq.dat"), old) << c.what;
+        }
+        break;
+    }
+    EXPECT_EQ(entries(folder.path()), c.old_file || code == 0
+                                          ? std::vector<std::string>{"se_orq.dat"}
+                                          : std::vector<std::string>{})
+        << c.what;
+  }
+}
+
+// The notice of a writer that finds the lock taken, as the student sees it.
+void expect_in_use_notice(const platform::HeadlessConsole& console) {
+  EXPECT_EQ(console.text(9, 9, 62), "\xC9" + std::string(60, '\xCD') + "\xBB")
+      << console.screen_dump();
+  EXPECT_EQ(console.text(11, 10, 60),
+            " The score file is in use by another program of the course. ");
+  EXPECT_EQ(console.attr_at(11, 12), 12);
+  EXPECT_EQ(console.text(13, 10, 60),
+            std::string(20, ' ') + "<SPACE BAR> CONTINUE" + std::string(20, ' '));
+  EXPECT_EQ(trimmed(console.row_text(0)), "");  // the program's own screen is gone
+}
+
+TEST_F(Folder, ASecondWriterShowsTheNoticeAndWritesNothing) {
+  test_support::write_test_course(folder);
+  const std::string record =
+      test_support::score_file("Pat Lee", 1800, 1, "12" + std::string(73, '0'));
+  folder.write("se_orq.dat", record);
+  OtherWriter first;
+  ASSERT_EQ(first.result(), LockResult::kHeld);
+
+  struct Case {
+    const char* what;
+    std::function<void()> program;
+    const char* keys;  // keys that the notice ignores
+  };
+  const std::vector<Case> cases = {
+      {"Test Mode", [] { testmode::orq_e_main(); }, "b\r\x1b"},
+      {"Clear Score File", [] { clear::oe_set_main(); }, "yPat\r"},
+  };
+  for (const Case& c : cases) {
+    platform::HeadlessConsole waiting;
+    waiting.type(c.keys);
+    EXPECT_THROW(c.program(), platform::ScriptExhausted) << c.what;
+    expect_in_use_notice(waiting);
+
+    platform::HeadlessConsole console;
+    console.type(c.keys).type(" ");
+    EXPECT_EQ(platform::run_to_exit(c.program), course::RESULT_EXIT) << c.what;
+    EXPECT_EQ(folder.read("se_orq.dat"), record) << c.what;
+  }
+
+  // A reader takes no lock.
+  ScoreRecord r;
+  course::read_scores(r, ScoreReader::kMenu);
+  EXPECT_EQ(r.mode_status, 1);
+
+  // A writer that dies leaves no lock behind.
+  first.end(true);
+  platform::HeadlessConsole after;
+  after.type(" c").key(platform::kKeyEsc);
+  EXPECT_EQ(platform::run_to_exit([] { testmode::orq_e_main(); }), course::RESULT_EXIT);
+  const std::string saved = folder.read("se_orq.dat");
+  EXPECT_EQ(saved.substr(0, 8), "Pat Lee\n");
+  EXPECT_EQ(saved.substr(saved.size() - 75, 4), "1230") << "the answer was saved";
+}
+
+TEST_F(Folder, SomethingElseWhereTheLockFileShouldBeIsAnError) {
+  folder.write("se_orq.dat", kOld);
+  folder.write("victim", "keep");
+  using course_test::Planted;
+  for (const Planted what : {Planted::kFolder, Planted::kFifo, Planted::kDevice}) {
+    course_test::plant(at("se_orq.dat.lock"), what);
+    EXPECT_EQ(course_test::fatal_message(screen.console, course::take_score_lock),
+              "ERROR : can't open file WRITE_SCORES")
+        << course_test::planted_name(what);
+  }
+  fs::remove(at("se_orq.dat.lock"));
+  fs::create_symlink("victim", at("se_orq.dat.lock"));
+  EXPECT_EQ(course_test::fatal_message(screen.console, course::take_score_lock),
+            "ERROR : can't open file WRITE_SCORES");
+  EXPECT_EQ(folder.read("victim"), "keep");
+}
+
+}  // namespace
