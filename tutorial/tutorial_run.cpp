@@ -3,6 +3,7 @@
 #include "course/course_files.h"
 #include "course/help_viewer.h"
 #include "course/passage_viewer.h"
+#include "course/score_lock.h"
 #include "platform/platform.h"
 #include "tutorial/tutorial_mode.h"
 #include "winlib/buffer.h"
@@ -121,6 +122,8 @@ void reset_tutorial_mode() {
 void orq_et_main() {
   reset_tutorial_mode();
   start_up();
+  // Held until the program ends, so that no other writer works on this record meanwhile.
+  course::take_score_lock();
   course::load_help(*help_text, course::kTutorialHelpFile);
   course::read_scores(score, course::ScoreReader::kTutorial);
 

@@ -19,21 +19,43 @@ constexpr milliseconds kPastLogo{12000};
 // Section 0 of the menu's help is line 2.
 const std::string kMenuHelp = "  2" + std::string(24, ' ') + "  2\nMenu help\n";
 
+using test_support::trimmed;
+
+// A logo whose upper half is colour 3 (white) and lower half colour 0 (the blue background):
+// rows 0-99 of the 320 x 200 picture are the even rows from offset 0 and the odd ones from 8192.
+std::string half_white_logo() {
+  std::string picture(16384, '\0');
+  for (int offset : {0, 8192}) picture.replace(offset, 4000, 4000, '\xFF');
+  return picture;
+}
+
 // A student folder holding the small course, the menu's files and the score file of an earlier
 // student who has completed the test.
 void fill_course(const e2e::ScratchFolder& folder) {
   e2e::write_small_course(folder);
   folder.write("menu1.hlp", kMenuHelp);
-  folder.write("orqlogo.pic", std::string(16384, '\x1b'));
+  folder.write("orqlogo.pic", half_white_logo());
   folder.write("se_orq.dat", "Old Student\n1200\n1200\n4\n99\n" + std::string(75, '2'));
 }
 
-std::string trimmed(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
+// Each cell shows two blocks of 4 x 4 pixels as an upper half block: the upper in the foreground.
+void expect_logo_cell(const e2e::Terminal& t, int row, int upper, int lower) {
+  const e2e::Cell c = t.cell(row, 40);
+  EXPECT_EQ(c.text, "\u2580") << "row " << row;
+  EXPECT_EQ(e2e::pc_colour(c.fg), upper) << "row " << row;
+  EXPECT_EQ(e2e::pc_colour(c.bg), lower) << "row " << row;
 }
 
-void pass_title_screen(e2e::Terminal& t) {
+// The logo first, unless the terminal has no colours for it; then the title screen.
+void pass_title_screen(e2e::Terminal& t, bool logo) {
+  if (logo) {
+    // 25 rows of 8 pixels: rows 0-11 white, row 12 white over blue, rows 13-24 blue.
+    ASSERT_TRUE(t.wait_until([&] { return t.cell(0, 40).text == "\u2580"; })) << t.screen_dump();
+    expect_logo_cell(t, 0, 15, 15);
+    expect_logo_cell(t, 11, 15, 15);
+    expect_logo_cell(t, 12, 15, 1);
+    expect_logo_cell(t, 24, 1, 1);
+  }
   ASSERT_TRUE(t.wait_for_text("<SPACE BAR> START", kPastLogo)) << t.screen_dump();
   ASSERT_TRUE(t.wait_for_text("CORVALE")) << t.screen_dump();
   t.send(e2e::keys::kSpace);
@@ -44,10 +66,9 @@ TEST(MenuRoad, NewNameThenAFewTestAnswersAndBackToTheMenu) {
   e2e::ScratchFolder folder;
   fill_course(folder);
   e2e::Terminal t({.program = e2e::program("orq_menu"), .folder = folder.path().string()});
-  pass_title_screen(t);
+  pass_title_screen(t, true);
   ASSERT_TRUE(t.wait_for_text_at(2, 10, "Test Mode completed")) << t.screen_dump();
-  t.settle();
-  EXPECT_EQ(t.text(4, 10, 11), "Old Student");
+  EXPECT_TRUE(t.wait_for_text_at(4, 10, "Old Student ")) << t.screen_dump();
 
   // F: a new student.
   t.send("f");
@@ -57,25 +78,24 @@ TEST(MenuRoad, NewNameThenAFewTestAnswersAndBackToTheMenu) {
   t.send("Robin Marsh");
   t.send(e2e::keys::kEnter);
   ASSERT_TRUE(t.wait_for_text_at(2, 10, "No options in progress")) << t.screen_dump();
-  t.settle();
-  EXPECT_EQ(trimmed(t.text(4, 10, 30)), "Robin Marsh");
+  EXPECT_TRUE(t.wait_for_text_at(4, 10, "Robin Marsh ")) << t.screen_dump();
   EXPECT_EQ(folder.read("se_orq.dat"), "Robin Marsh\n2700\n2700\n0\n99\n" + std::string(75, '0'));
 
   // B: Test Mode, its introduction, three answers, Esc.
   t.send("b");
-  ASSERT_TRUE(t.wait_for_text_at(0, 25, " ORQ ENGLISH - [Test Mode] ")) << t.screen_dump();
-  t.settle();
+  ASSERT_TRUE(t.wait_for_text("Welcome to the test")) << t.screen_dump();
   t.send(e2e::keys::kSpace);  // leaves the introduction
-  for (const char* answer : {"b", "h", "a"}) {
-    t.settle();
+  // Each answer brings the next question; the last one waited for is question 4.
+  for (const auto& [number, answer] : {std::pair{1, "b"}, {2, "h"}, {3, "a"}}) {
+    ASSERT_TRUE(t.wait_for_text("Question text of number " + std::to_string(number)))
+        << t.screen_dump();
     t.send(answer);
   }
-  t.settle();
+  ASSERT_TRUE(t.wait_for_text("Question text of number 4")) << t.screen_dump();
   t.send(e2e::keys::kEsc);
 
   ASSERT_TRUE(t.wait_for_text_at(2, 10, "Test Mode in progress")) << t.screen_dump();
-  t.settle();
-  EXPECT_EQ(trimmed(t.text(4, 10, 30)), "Robin Marsh");
+  EXPECT_TRUE(t.wait_for_text_at(4, 10, "Robin Marsh ")) << t.screen_dump();
   EXPECT_EQ(t.text(8, 24, 3), "[ ]");   // B open
   EXPECT_EQ(t.text(10, 24, 3), "** ");  // C closed
   const std::string scores = folder.read("se_orq.dat");
@@ -92,7 +112,7 @@ TEST(MenuRoad, TypingOnPastTheNamesEndNeverReachesTheMenu) {
   e2e::Terminal t({.program = e2e::program("orq_menu"),
                    .folder = folder.path().string(),
                    .env = {"NO_COLOR=1"}});
-  pass_title_screen(t);
+  pass_title_screen(t, false);
   t.send("f");
   ASSERT_TRUE(t.wait_for_text("Clear score file : No[X]  or  Yes[ ]")) << t.screen_dump();
   t.send("y");
@@ -119,7 +139,7 @@ TEST(MenuRoad, AChildsFatalErrorShowsUntilSpaceAndTheMenuComesBack) {
   e2e::Terminal t({.program = e2e::program("orq_menu"),
                    .folder = folder.path().string(),
                    .env = {"NO_COLOR=1"}});
-  pass_title_screen(t);
+  pass_title_screen(t, false);
   t.send("b");
   ASSERT_TRUE(t.wait_for_text("<SPACE BAR> CONTINUE")) << t.screen_dump();
   EXPECT_EQ(trimmed(t.text(10, 6, 60)), "orq_e stopped with an error:");
@@ -147,7 +167,7 @@ TEST(MenuRoad, AMissingChildProgramEndsTheMenuWith99) {
   // Without colours the logo is skipped, so no picture file is needed.
   e2e::Terminal t(
       {.program = menu.string(), .folder = folder.path().string(), .env = {"NO_COLOR=1"}});
-  pass_title_screen(t);
+  pass_title_screen(t, false);
   t.send("b");
   EXPECT_EQ(t.wait_exit(), 99);
   EXPECT_NE(t.output().find("No such file or directory"), std::string::npos) << t.screen_dump();

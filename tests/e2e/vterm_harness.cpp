@@ -467,28 +467,4 @@ PipeRun run_without_terminal(const Launch& launch, std::string_view input, milli
   return run;
 }
 
-ScratchFolder::ScratchFolder() {
-  static int serial = 0;
-  path_ = std::filesystem::temp_directory_path() /
-          ("orq_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchFolder::write(const std::string& name, std::string_view bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) ADD_FAILURE() << "cannot write " << (path_ / name);
-}
-
-std::string ScratchFolder::read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 }  // namespace e2e

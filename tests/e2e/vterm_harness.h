@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace e2e {
 
 using std::chrono::milliseconds;
@@ -170,20 +172,9 @@ struct PipeRun {
 PipeRun run_without_terminal(const Launch& launch, std::string_view input = "",
                              milliseconds timeout = kDefaultTimeout);
 
-// A fresh empty folder under the temporary folder, removed with everything in it at the end.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  void write(const std::string& name, std::string_view bytes) const;
-  // The bytes of a file in the folder; empty when there is none.
-  std::string read(const std::string& name) const;
-
- private:
-  std::filesystem::path path_;
+// The programs start in the folder; the test process stays where it is.
+struct ScratchFolder : test_support::BasicScratchFolder {
+  ScratchFolder() : test_support::BasicScratchFolder(kStayOutside) {}
 };
 
 }  // namespace e2e

@@ -40,14 +40,60 @@ struct ClearRun {
 TEST(ClearPrompt, ShowsTheExplanationAndThePromptWithTheMarkOnNo) {
   ClearRun c;
   EXPECT_THROW(clear::oe_set_main(), ScriptExhausted);
-  EXPECT_EQ(c.console.text(0, 22, 34), clear::kTitle);
-  EXPECT_EQ(trimmed(c.console.text(6, 9, 69)),
-            "This function allows the user to clear the score file of any");
-  EXPECT_EQ(trimmed(c.console.text(15, 9, 69)),
-            "to return to the Menu without changing the score file.");
-  EXPECT_EQ(c.console.attr_at(6, 9), 3);
-  EXPECT_EQ(c.console.text(22, 1, 38), " Clear score file : No[X]  or  Yes[ ] ");
-  EXPECT_EQ(c.console.attr_at(22, 24), 3);
+  // The explanation and the prompt with the mark on No.
+  EXPECT_EQ(test_support::screen_text(c.console),
+            R"(┌───────────────────── ORQ ENGLISH - [Clear Score File] ──────────────────────┐
+│                                                                             │
+│                                                                             │
+│                                                                             │
+│                                                                             │
+│                                                                             │
+│        This function allows the user to clear the score file of any         │
+│                                                                             │
+│        previously entered data.                                             │
+│                                                                             │
+│        It will also reset the timer to 45 minutes.                          │
+│                                                                             │
+│                                                                             │
+│        Enter 'Y' to clear score file and enter your name, or enter 'N'      │
+│                                                                             │
+│        to return to the Menu without changing the score file.               │
+│                                                                             │
+│                                                                             │
+│                                                                             │
+│                                                                             │
+│                                                                             │
+│                                                                             │
+│ Clear score file : No[X]  or  Yes[ ]                                        │
+│                                                                             │
+└─────────────────────────────────────────────────────────────────────────────┘
+)");
+  EXPECT_EQ(test_support::attribute_grid(c.console), R"(
+
+
+
+
+
+.........cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc
+
+.........cccccccccccccccccccccccc
+
+.........ccccccccccccccccccccccccccccccccccccccccccc
+
+
+.........ccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc
+
+.........cccccccccccccccccccccccccccccccccccccccccccccccccccccc
+
+
+
+
+
+
+........................c
+
+
+)");
 }
 
 TEST(ClearPrompt, NoLeavesTheFileAndYesGoesOnToTheName) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/headless_console.h"
+#include "tests/support/scratch_folder.h"
 
 namespace course_test {
 
@@ -16,9 +17,7 @@ namespace course_test {
 inline std::string fatal_message(const platform::HeadlessConsole& console,
                                  const std::function<void()>& call) {
   if (platform::run_to_exit(call) != 99) return "(no fatal error)";
-  std::string line = console.row_text(12);
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
+  return test_support::trimmed(console.row_text(12));
 }
 
 // What may stand where a course file or the score file should be. All but the last are refused at

@@ -43,6 +43,66 @@ struct IntroRun {
   std::string counter() const { return trimmed(console.text(2, 61, 17)); }
 };
 
+TEST(IntroPages, APageAsTheStudentSeesIt) {
+  IntroRun r;
+  r.console.key(kKeySpace);
+  EXPECT_THROW(intro::intro_main(), ScriptExhausted);
+  // Page 2 of 3 in the framed page window, its counter above it.
+  EXPECT_EQ(test_support::screen_text(r.console),
+            R"(┌─────────────────────── ORQ ENGLISH - [Introduction] ────────────────────────┐
+│                                                                             │
+│                                                            Page 2 of 3      │
+│      ┌─────────────────────────────────────────────────────────────────┐    │
+│      │Page two top                                                     │    │
+│      │Page two end                                                     │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      │                                                                 │    │
+│      └─────────────────────────────────────────────────────────────────┘    │
+└─────────────────────────────────────────────────────────────────────────────┘
+)");
+  EXPECT_EQ(test_support::attribute_grid(r.console), R"(
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)");
+}
+
 TEST(IntroPages, TheKeysTurnThePagesWithinTheirEnds) {
   struct Case {
     std::vector<std::uint16_t> keys;
@@ -66,7 +126,7 @@ TEST(IntroPages, TheKeysTurnThePagesWithinTheirEnds) {
     EXPECT_EQ(r.counter(), cases[i].counter) << "case " << i;
     // The page is the section alone: the next section's lines never show below it.
     EXPECT_EQ(trimmed(r.console.text(6, 8, 65)), "") << "case " << i;
-    EXPECT_EQ(r.console.text(0, 24, 30), intro::kTitle) << "case " << i;
+    EXPECT_EQ(r.console.text(0, 24, 30), " ORQ ENGLISH - [Introduction] ") << "case " << i;
   }
 }
 

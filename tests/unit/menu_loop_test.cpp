@@ -60,6 +60,66 @@ struct MenuRun {
 const char* kPrograms[] = {"intro", "orq_e", "orq_ex", "orq_et", "orq_es", "oe_set"};
 std::string path_of(int option) { return std::string("/opt/orq/bin/") + kPrograms[option]; }
 
+TEST(MenuScreen, TheMenuAsTheStudentSeesIt) {
+  MenuRun m(4, "Robin Marsh");
+  m.console.type(" ").key(kKeyDown);
+  m.run_until_idle();
+  // Test Mode completed: B and D closed, the mark moved from A past closed B to C.
+  EXPECT_EQ(test_support::screen_text(m.console),
+            R"(┌──────────────────────── ORQ ENGLISH MENU : TEST #1 ─────────────────────────┐
+│                                                                             │
+│STATUS:  Test Mode completed                                                 │
+│                                                                             │
+│STUDENT: Robin Marsh                                                         │
+│                                                                             │
+│                       [ ]A.  Introduction                                   │
+│                                                                             │
+│                       ** B.  Test Mode                                      │
+│                                                                             │
+│                       [X]C.  Explanation Mode                               │
+│                                                                             │
+│                       ** D.  Tutorial Mode                                  │
+│                                                                             │
+│                       [ ]E.  Score & Analysis                               │
+│                                                                             │
+│                       [ ]F.  Enter Name \ Clear Score File                  │
+│                                                                             │
+│                                                                             │
+│                                                                             │
+│                                                                             │
+│                                                                             │
+│                                                                             │
+│ <ESC> EXIT :  <F1> HELP                                                     │
+└─────────────────────────────────────────────────────────────────────────────┘
+)");
+  EXPECT_EQ(test_support::attribute_grid(m.console), R"(
+
+..........ccccccccccccccccccc
+
+..........ccccccccccc
+
+
+
+
+
+.........................c
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)");
+}
+
 TEST(MenuOptions, EachStatusShowsItsTextAndOpensItsOptions) {
   struct Case {
     int status;
@@ -86,7 +146,7 @@ TEST(MenuOptions, EachStatusShowsItsTextAndOpensItsOptions) {
       EXPECT_EQ(m.console.attr_at(2, 10), 3);
       EXPECT_EQ(m.console.text(4, 1, 16), "STUDENT: Pat Lee");
       EXPECT_EQ(m.console.attr_at(4, 10), 3);
-      EXPECT_EQ(m.console.text(0, 25, 28), menu::kMenuTitle);
+      EXPECT_EQ(m.console.text(0, 25, 28), " ORQ ENGLISH MENU : TEST #1 ");
       for (int k = 0; k < 6; ++k) {
         const bool open = std::string(c.open).find(static_cast<char>('a' + k)) != std::string::npos;
         const int row = 6 + 2 * k;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -38,14 +37,59 @@ struct TitleRun {
 TEST(TitleScreen, ShowsTheNineLinesAndTheKeyLine) {
   TitleRun t;
   EXPECT_THROW(menu::orq_menu_main(), ScriptExhausted);
-  for (const menu::TitleLine& line : menu::title_lines) {
-    const int length = static_cast<int>(std::strlen(line.text));
-    ASSERT_LE(line.column + length, 77) << line.text;  // inside the window
-    EXPECT_EQ(t.console.text(line.row + 1, line.column + 1, length), line.text);
-    EXPECT_EQ(t.console.attr_at(line.row + 1, line.column + 1), line.attribute) << line.text;
-  }
-  EXPECT_EQ(trimmed(t.console.row_text(23)), "  <SPACE BAR> START");
-  EXPECT_EQ(t.console.char_at(0, 0), ' ');  // no frame
+  // The nine lines at their places and colours, the key line, and no frame.
+  EXPECT_EQ(test_support::screen_text(t.console), R"(
+
+
+
+
+
+                                     CORVALE
+
+                              ORQ ENGLISH : TEST #1
+
+                 A Self-Study Course for the ORQ English Section
+
+                              (c) 1991 Corvale Press
+
+                            All Rights Reserved Worldwide
+
+              Produced by the Marrowby Lane Courseware Studio
+              for Corvale Press, Ashwick
+
+              No part of this program may be copied or reproduced
+              without the written permission of Corvale Press.
+
+
+  <SPACE BAR> START
+
+)");
+  EXPECT_EQ(test_support::attribute_grid(t.console), R"(
+
+
+
+
+
+.....................................ggggggg
+
+
+
+
+
+..............................gggggggggggggggggggggg
+
+............................ccccccccccccccccccccccccccccc
+
+..............ccccccccccccccccccccccccccccccccccccccccccccccc
+..............cccccccccccccccccccccccccc
+
+..............ccccccccccccccccccccccccccccccccccccccccccccccccccc
+..............cccccccccccccccccccccccccccccccccccccccccccccccc
+
+
+
+
+)");
 }
 
 TEST(TitleScreen, SpaceGoesOnEscEndsWithMinus88AndOtherKeysAreIgnored) {

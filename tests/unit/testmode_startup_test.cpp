@@ -1,7 +1,6 @@
 // Test Mode start-up: the screen it lays out and its checks of the display.
 #include <gtest/gtest.h>
 
-#include "platform/keys.h"
 #include "support.h"
 #include "testmode/test_mode.h"
 
@@ -10,10 +9,10 @@ namespace {
 using platform::HeadlessConsole;
 using platform::run_to_exit;
 
-TEST(TestModeStartUp, LaysOutTheTestScreenAndEndsWithMinus99OnEsc) {
+// Esc and the exit code are the test run's: start-up only lays out the screen.
+TEST(TestModeStartUp, LaysOutTheTestScreen) {
   test_support::ScratchFolder folder;
   HeadlessConsole c;
-  c.type("x").key(platform::kKeyEsc);
   winlib::reset_library();
   testmode::start_up();
   EXPECT_EQ(c.mode_requests(), 1);
@@ -25,7 +24,8 @@ TEST(TestModeStartUp, LaysOutTheTestScreenAndEndsWithMinus99OnEsc) {
   EXPECT_EQ(c.char_at(9, 75), 0xD9);
   for (int r = 3; r <= 8; ++r) EXPECT_EQ(c.char_at(r, 3), 0xB3) << r;
   EXPECT_EQ(c.text(23, 1, 31), " [ ]   [ ]   [ ]   [ ]   [ ]  :");
-  EXPECT_EQ(c.text(24, 0, 70), std::string(testmode::kKeyLine) + " ");
+  EXPECT_EQ(c.text(24, 0, 70),
+            " <ESC> EXIT :  <F1> HELP :  <F3> PREVIOUS :  <F7> TIME :  <F8> STATUS ");
   // The passage window is the only framed window: no frame glyph outside rows 2-9.
   for (int r = 0; r < 25; ++r) {
     if (r >= 2 && r <= 9) continue;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "course/score_lock.h"
 #include "platform/headless_console.h"
 #include "support.h"
 #include "tests/fixtures/tutorial_course.h"
@@ -82,6 +83,8 @@ struct TutorialRun {
         [&](const std::string& name, const std::string& bytes) { folder.write(name, bytes); });
     folder.write("se_orq.dat", tutorial_course::score_file("Pat Lee", status, answers));
   }
+  // The run's score lock lasts as long as this process: give it back with the folder.
+  ~TutorialRun() { course::release_score_lock(); }
   // Runs orq_et to its exit and returns the code.
   int run() {
     return platform::run_to_exit([] { tutorial::orq_et_main(); });

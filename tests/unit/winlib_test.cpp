@@ -16,17 +16,11 @@ using namespace winlib;
 using platform::run_to_exit;
 using test_support::Screen;
 
-std::string fatal_line(const platform::HeadlessConsole& c, int row) {
-  std::string line = c.row_text(row);
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
-}
-
 // Runs the call, expects a fatal error and returns its message. The 23 lines start wherever the
 // cursor stood, so the middle row always holds a whole one.
 std::string fatal_of(Screen& s, const std::function<void()>& call) {
   EXPECT_EQ(run_to_exit(call), 99);
-  return fatal_line(s.console, 12);
+  return test_support::trimmed(s.console.row_text(12));
 }
 
 TEST(MakeWindow, RejectsBadNumbersAndCornersWithTheirErrors) {
@@ -63,7 +57,8 @@ TEST(FatalError, FillsTheScreenWithTheMessageAndExits99) {
   EXPECT_EQ(run_to_exit([] { fatal_error(7, "READ_SCORES"); }), 99);
   int lines = 0;
   for (int r = 0; r < 25; ++r) {
-    if (fatal_line(s.console, r) == "ERROR : can't open file READ_SCORES") ++lines;
+    if (test_support::trimmed(s.console.row_text(r)) == "ERROR : can't open file READ_SCORES")
+      ++lines;
   }
   EXPECT_EQ(lines, 23);
   EXPECT_EQ(s.console.text(5, 5, 8).find("old"), std::string::npos);
@@ -292,7 +287,8 @@ TEST(StartScreen, ChoosesTheCellMemoryByModeAndRejectsOtherModes) {
     platform::HeadlessConsole bad(mode);
     reset_library();
     EXPECT_EQ(run_to_exit([] { start_screen(); }), 99);
-    EXPECT_EQ(fatal_line(bad, 1), "ERROR : video must be in 80 column text mode MAIN");
+    EXPECT_EQ(test_support::trimmed(bad.row_text(1)),
+              "ERROR : video must be in 80 column text mode MAIN");
   }
 }
 

@@ -1,0 +1,236 @@
+// The explanation question screen: the filter that passes questions over behind the search notice,
+// the question with the student's choice beside the best answer, and its keys: the explanation
+// window (F5), the choices box (F6), help, and the passage.
+#include <array>
+
+#include "course/course_files.h"
+#include "course/help_viewer.h"
+#include "course/passage_viewer.h"
+#include "explain/explanation_mode.h"
+#include "platform/keys.h"
+#include "winlib/window.h"
+
+namespace explain {
+namespace {
+
+// Indexed by answer code + letter_offset; entry 0 stands for a skipped or missing answer.
+constexpr std::array<const char*, 9> kChoiceTexts = {
+    "skipped", " A ", " B ", " C ", " D ", " F ", " G ", " H ", " J ",
+};
+
+// What the key loop gives back for the two keys the question itself serves.
+constexpr int kToggleExplanation = 99;
+constexpr int kToggleChoices = 98;
+
+// An open explanation whose top row lies above this reaches into the passage window.
+constexpr int kBelowPassageWindow = 10;
+
+// The notice is up from the first visit of a search until a question passes the filter.
+bool notice_open = false;
+// A passage loaded while the notice was up is drawn under it, and the screen that closing the
+// notice gives back holds the passage from before the search.
+bool passage_under_notice = false;
+
+struct Block {
+  int first = 0;
+  int lines = 0;
+};
+
+// The question on screen.
+struct Shown {
+  course::QuestionHeader header;
+  int best = 0;    // best_answer
+  int answer = 0;  // the student's code, 0 for skipped, unanswered or a code outside 1..4
+  int letter_offset = 0;
+  Block best_block;
+  Block answer_block;  // only when answer != best
+  int height = 0;      // rows inside the explanation window
+  bool explanation_open = false;
+  int explanation_top = 21;
+  bool choices_shown = false;
+};
+
+void put(int window, int row, int column, const char* text, int attribute) {
+  winlib::window_xy(window, row, column);
+  winlib::window_puts(window, text, attribute);
+}
+
+// The choices box and the explanation headings name a choice so; a best answer outside 1..4 is
+// outside the course format and names nothing.
+const char* choice_text(int code, int letter_offset) {
+  if (code == 0) return kChoiceTexts[0];
+  return code >= 1 && code <= 4 ? kChoiceTexts[code + letter_offset] : "";
+}
+
+Block choice_block(const course::QuestionHeader& h, int s, int choice) {
+  Block b{s + h.text_lines + 1, 0};
+  if (choice < 1 || choice > 4) return b;
+  for (int c = 1; c < choice; ++c) b.first += h.choice_expl_lines[c - 1];
+  b.lines = h.choice_expl_lines[choice - 1];
+  return b;
+}
+
+void write_block(const course::QuestionBank& bank, const Block& b, int attribute) {
+  for (int i = 0; i < b.lines; ++i)
+    winlib::window_puts(kExplanationWindow, course::line_at(bank, b.first + i), attribute);
+}
+
+void open_search_notice() {
+  if (!notice_open) {
+    winlib::window_open(kSearchWindow, winlib::FRAME_SINGLE);
+    notice_open = true;
+    passage_under_notice = false;
+  }
+  winlib::window_clear(kSearchWindow);
+  put(kSearchWindow, 15, 29, "S E A R C H I N G", 12);
+}
+
+// The screen from before the search comes back, with the passage window showing the passage now
+// loaded: a student never sees a question under the text of another passage.
+void close_search_notice(const course::PassageText& passage) {
+  if (!notice_open) return;
+  winlib::window_close(kSearchWindow, 0);
+  notice_open = false;
+  if (passage_under_notice) course::show_passage_window(passage);
+  passage_under_notice = false;
+}
+
+void show_choices(const Shown& q) {
+  if (q.best >= 1 && q.best <= 4) {
+    put(course::kQuestionWindow, q.header.choice_row[q.best - 1], 0,
+        course::choice_labels[q.best + q.letter_offset], 112);
+  }
+  winlib::window_open(kChoicesWindow, winlib::FRAME_DOUBLE_SIDES);
+  winlib::window_clear(kChoicesWindow);
+  const int attribute = q.answer == q.best ? 10 : 12;
+  put(kChoicesWindow, 0, q.answer == 0 ? 3 : 5, choice_text(q.answer, q.letter_offset), attribute);
+  put(kChoicesWindow, 0, 12, "|", 7);
+  put(kChoicesWindow, 0, 17, choice_text(q.best, q.letter_offset), attribute);
+}
+
+void write_heading(const char* label, const char* choice) {
+  winlib::window_puts(kExplanationWindow, label, 7);
+  winlib::window_puts(kExplanationWindow, " ", 7);
+  winlib::window_puts(kExplanationWindow, choice, 7);
+  winlib::window_puts(kExplanationWindow, "\n", 7);
+}
+
+// Pre: the course keeps the height at 21 or less; a taller one stops the program with the range
+// error of make_window.
+void open_explanation(const course::QuestionBank& bank, Shown& q) {
+  q.explanation_top = 21 - q.height;
+  winlib::make_window(kExplanationWindow, " EXPLANATION ", q.explanation_top, 32, 22, 76, 1);
+  winlib::window_open(kExplanationWindow, winlib::FRAME_DOUBLE);
+  winlib::window_clear(kExplanationWindow);
+  winlib::window_xy(kExplanationWindow, 0, 0);
+  if (q.answer != q.best) {
+    write_heading(" MY CHOICE:  ", choice_text(q.answer, q.letter_offset));
+    write_block(bank, q.answer_block, 12);
+  }
+  write_heading(" BEST ANSWER:", choice_text(q.best, q.letter_offset));
+  write_block(bank, q.best_block, 10);
+  q.explanation_open = true;
+}
+
+void close_explanation(Shown& q) {
+  if (!q.explanation_open) return;
+  winlib::window_close(kExplanationWindow, 1);
+  q.explanation_open = false;
+}
+
+// Reads keys until one gives a result: a navigation result, or one of the two toggles.
+int explain_keys(Shown& q, const course::HelpText& help, const course::PassageText& passage) {
+  for (;;) {
+    const std::uint16_t key = winlib::window_getche(0);
+    if (platform::is_char_key(key, platform::kKeyEsc)) return RESULT_EXIT;
+    if (platform::is_char_key(key, platform::kKeySpace)) {
+      search_direction = RESULT_NEXT;
+      return RESULT_NEXT;
+    }
+    if (platform::char_of(key) != 0) continue;
+    switch (key) {
+      case platform::kKeyF3: search_direction = RESULT_PREVIOUS; return RESULT_PREVIOUS;
+      case platform::kKeyF5: return kToggleExplanation;
+      case platform::kKeyF6: return kToggleChoices;
+      case platform::kKeyUp:
+      case platform::kKeyDown:
+        // The passage must not move under an explanation that covers it, even when it cannot
+        // move.
+        if (q.explanation_top < kBelowPassageWindow) close_explanation(q);
+        break;
+      default: break;
+    }
+    course::serve_help_and_passage_key(key, help, passage);
+  }
+}
+
+}  // namespace
+
+void reset_search_notice() { notice_open = passage_under_notice = false; }
+
+int explain_question(const course::QuestionBank& bank, int s, const course::HelpText& help,
+                     course::PassageText& passage) {
+  Shown q;
+  q.header = course::read_header(bank, s);
+  const course::QuestionHeader& h = q.header;
+  if (course::follow_passage(h.passage_number, passage) && notice_open) passage_under_notice = true;
+  q.letter_offset = h.letter_set == 1 ? 4 : 0;
+  if (review_filter != ALL) open_search_notice();
+
+  q.best = h.best_answer;
+  const int code = course::answer_for(score, h.question_number);
+  const bool correct = code == q.best;
+  ++(correct ? visited_correct : visited_incorrect);
+  if (h.question_number == course::kQuestions) {
+    if (review_filter == INCORRECT && visited_correct == course::kQuestions)
+      return RESULT_NO_INCORRECT;
+    if (review_filter == CORRECT && visited_incorrect == course::kQuestions)
+      return RESULT_NO_CORRECT;
+  }
+  if ((review_filter == CORRECT && !correct) || (review_filter == INCORRECT && correct))
+    return search_direction;
+  close_search_notice(passage);
+  visited_correct = visited_incorrect = 0;
+
+  course::write_question_rows(h.question_number, course::NumberFormat::kPadded, score);
+  course::write_topic_row(h.topic_code);
+  course::write_question_text(bank, s, h.text_lines);
+
+  q.answer = code >= 1 && code <= 4 ? code : 0;
+  q.best_block = choice_block(h, s, q.best);
+  q.height = q.best_block.lines + 1;
+  if (q.answer != q.best) {
+    // A skipped or missing answer is explained by the one line "skipped" that the loader keeps on
+    // bank line 2. A choice with no lines still has its heading.
+    q.answer_block = q.answer == 0 ? Block{2, 1} : choice_block(h, s, q.answer);
+    q.height += q.answer_block.lines + 1;
+  }
+
+  winlib::window_xy(0, 23, 76);
+  show_choices(q);
+  q.choices_shown = true;
+
+  int result = 0;
+  for (;;) {
+    result = explain_keys(q, help, passage);
+    if (result == kToggleExplanation) {
+      if (q.explanation_open)
+        close_explanation(q);
+      else
+        open_explanation(bank, q);
+    } else if (result == kToggleChoices) {
+      if (q.choices_shown)
+        winlib::window_close(kChoicesWindow, 0);
+      else
+        show_choices(q);
+      q.choices_shown = !q.choices_shown;
+    } else {
+      break;
+    }
+  }
+  close_explanation(q);
+  winlib::window_close(kChoicesWindow, 0);
+  return result;
+}
+
+}  // namespace explain
