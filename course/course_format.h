@@ -83,7 +83,4 @@ int passage_line_count(std::string_view line1);
 // is a line.
 std::vector<std::string> text_lines(std::string_view text);
 
-// The item table (Score & Analysis's oe_orq.dat) is read here too, by the same rule: one reader
-// for the program and the checker.
-
 }  // namespace course

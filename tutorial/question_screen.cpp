@@ -10,6 +10,7 @@
 #include "course/help_viewer.h"
 #include "course/passage_viewer.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 #include "tutorial/tutorial_mode.h"
 #include "winlib/choice.h"
 #include "winlib/window.h"
@@ -231,13 +232,14 @@ void count_correct(int try_number) {
     ++topic_tally[topic].correct_try2;
 }
 
-// The first try's choice, stored the moment it is made and saved at once, so that neither a quit
-// nor a crash can lose it.
+// The first try's choice, stored the moment it is made. The save waits until the verdict is on
+// the screen and runs before the next key is read, so the disk never stands between the key and
+// its explanation; a quit, a hang-up or the program's end still saves it.
 void store_first_choice(int index) {
   const int number = question.header.question_number;
   if (number >= 1 && number <= course::kAnswers) {
     score.answers[number - 1] = static_cast<std::int16_t>(index + 1);
-    save_scores();
+    platform::after_presenting([] { save_scores(); });
   }
 }
 
