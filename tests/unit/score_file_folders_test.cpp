@@ -182,6 +182,8 @@ class OtherWriter {
 struct Folder : ::testing::Test {
   ScratchFolder folder;
   test_support::Screen screen;
+  // Whatever the umask, the student may look into the folder (writing it is each test's choice).
+  Folder() { ::chmod(folder.path().c_str(), 0755); }
   void TearDown() override { platform::reset_file_calls(); }
   fs::path at(const std::string& name) const { return folder.path() / name; }
 };
