@@ -85,6 +85,7 @@ TEST(MenuRoad, NewNameThenAFewTestAnswersAndBackToTheMenu) {
   EXPECT_EQ(folder.read("se_orq.dat"), "Robin Marsh\n2700\n2700\n0\n99\n" + std::string(75, '0'));
 
   // B: Test Mode, its introduction, three answers, Esc.
+  const std::size_t before_child = t.output().size();
   t.send("b");
   ASSERT_TRUE(t.wait_for_text("Welcome to the test")) << t.screen_dump();
   t.send(e2e::keys::kSpace);  // leaves the introduction
@@ -99,6 +100,9 @@ TEST(MenuRoad, NewNameThenAFewTestAnswersAndBackToTheMenu) {
 
   ASSERT_TRUE(t.wait_for_text_at(2, 10, "Test Mode in progress")) << t.screen_dump();
   EXPECT_TRUE(t.wait_for_text_at(4, 10, "Robin Marsh ")) << t.screen_dump();
+  // The terminal went to Test Mode and back without leaving the alternate screen: the shell's
+  // screen never showed between the two programs.
+  EXPECT_EQ(t.output().find("\x1b[?1049l", before_child), std::string::npos);
   EXPECT_EQ(t.text(8, 24, 3), "[ ]");   // B open
   EXPECT_EQ(t.text(10, 24, 3), "** ");  // C closed
   const std::string scores = folder.read("se_orq.dat");
