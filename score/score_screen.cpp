@@ -31,7 +31,7 @@ void show_start_help() {
   course::write_section(help, 0);
   for (;;) {
     const std::uint16_t k = window_getche(0);
-    if ((k & 0xFF) == ' ') break;
+    if (platform::is_char_key(k, platform::kKeySpace)) break;
     if (k == platform::kKeyF9) {
       course::write_section(help, 1);
       wait_for_space();
@@ -47,7 +47,7 @@ void show_summary() {
   window_xy(0, 0, 1);
   window_puts(0, "STUDENT: ", 7);
   window_xy(0, 0, 11);
-  window_puts(0, scores.student_name.data(), 3);
+  window_puts_plain(0, scores.student_name.data(), 3);  // as it was typed
   const std::array<const char*, 4> labels = {"Total Questions     = ", "Questions Correct   = ",
                                              "Questions Incorrect = ", "Percent Correct     = "};
   for (int i = 0; i < 4; ++i) {
@@ -85,7 +85,7 @@ int show_analysis() {
   window_puts(0, "<ESC> EXIT :  <F9> PRINT  ", 7);
   for (;;) {
     const std::uint16_t k = window_getche(0);
-    if ((k & 0xFF) == 27) platform::exit_program(course::RESULT_EXIT);
+    if (platform::is_char_key(k, platform::kKeyEsc)) platform::exit_program(course::RESULT_EXIT);
     if (k == platform::kKeyF9) return 99;
   }
 }

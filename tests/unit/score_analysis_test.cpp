@@ -249,6 +249,18 @@ TEST(ScoreAnalysis, TheAnalysisScreenAsTheStudentSeesIt) {
   EXPECT_EQ(p.console.attr_at(10, 40), 3);
 }
 
+// A brace in a name is a character of the name: it neither vanishes nor turns what follows into
+// reverse video.
+TEST(ScoreAnalysis, ANameIsShownAsItWasTyped) {
+  Program p(item_file(keys() + topics() + "\n"), right_for(1, 50), "Ann {B@");
+  p.console.type(" ").key(platform::kKeyEsc);
+  p.run();
+  EXPECT_EQ(trimmed(p.at(0, 11, 20)), "Ann {B@");
+  EXPECT_EQ(p.console.attr_at(1, 16), 3);
+  EXPECT_EQ(p.console.attr_at(3, 36), 3) << "the totals keep their colour";
+  EXPECT_EQ(p.console.attr_at(9, 40), 3) << "the table rows keep their colour";
+}
+
 TEST(ScoreAnalysis, F9OnTheFirstHelpPageShowsTheKeysUntilSpace) {
   Program keys_page(item_file(keys() + topics() + "\n"), right_for(1, 75));
   keys_page.console.key(platform::kKeyF9);
