@@ -2,10 +2,23 @@
 // name line, four numbers that skip white space, then one answer code per character).
 #include "course/score_record.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
 namespace course {
+
+const char* mode_status_text(int mode_status) {
+  // Indexed by mode_status: STATUS_NONE, STATUS_TEST_IN_PROGRESS, STATUS_TEST_COMPLETED (4),
+  // STATUS_TUTORIAL_IN_PROGRESS (5) and STATUS_TUTORIAL_COMPLETED (8) have words of their own.
+  static constexpr std::array<const char*, 9> texts = {
+      "No options in progress",  "Test Mode in progress",     " ", " ",
+      "Test Mode completed",     "Tutorial Mode in progress", " ", " ",
+      "Tutorial Mode completed",
+  };
+  if (mode_status < 0 || mode_status >= static_cast<int>(texts.size())) return " ";
+  return texts[mode_status];
+}
 
 namespace {
 

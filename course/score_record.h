@@ -17,6 +17,10 @@ inline constexpr int STATUS_TEST_COMPLETED = 4;
 inline constexpr int STATUS_TUTORIAL_IN_PROGRESS = 5;
 inline constexpr int STATUS_TUTORIAL_COMPLETED = 8;
 
+// What a mode_status means, in the words the menu shows and the class report lists. No program
+// writes 2, 3, 6 or 7; those, and any other value a damaged file may hold, read as one blank.
+const char* mode_status_text(int mode_status);
+
 inline constexpr int ANSWER_NONE = 0;
 inline constexpr int ANSWER_SKIPPED = 9;
 

@@ -26,9 +26,8 @@ struct Option {
 };
 extern const std::array<Option, kOptionCount> options;
 
-// What one mode_status shows and opens; option k stands on window row 5 + 2k.
+// What one mode_status opens; option k stands on window row 5 + 2k.
 struct MenuState {
-  const char* status_text;
   std::array<int, kOptionCount> open;  // option numbers, count of them used
   int count;
   const char* letters;  // the letter of open[i] at position i

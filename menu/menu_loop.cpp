@@ -31,17 +31,17 @@ constexpr int kSelectRow = 20;
 constexpr int kMarkColumn = 24;
 
 // Indexed by mode_status 0..8. No program writes 2, 3, 6 or 7; those, and anything else a damaged
-// file may hold, show a blank status and leave only the introduction and a fresh start open.
+// file may hold, leave only the introduction and a fresh start open.
 const std::array<MenuState, 9> state_table = {{
-    {"No options in progress", {0, 1, 3, 5}, 4, "abdf"},
-    {"Test Mode in progress", {0, 1, 5}, 3, "abf"},
-    {" ", {0, 5}, 2, "af"},
-    {" ", {0, 5}, 2, "af"},
-    {"Test Mode completed", {0, 2, 4, 5}, 4, "acef"},
-    {"Tutorial Mode in progress", {0, 3, 5}, 3, "adf"},
-    {" ", {0, 5}, 2, "af"},
-    {" ", {0, 5}, 2, "af"},
-    {"Tutorial Mode completed", {0, 2, 4, 5}, 4, "acef"},
+    {{0, 1, 3, 5}, 4, "abdf"},
+    {{0, 1, 5}, 3, "abf"},
+    {{0, 5}, 2, "af"},
+    {{0, 5}, 2, "af"},
+    {{0, 2, 4, 5}, 4, "acef"},
+    {{0, 3, 5}, 3, "adf"},
+    {{0, 5}, 2, "af"},
+    {{0, 5}, 2, "af"},
+    {{0, 2, 4, 5}, 4, "acef"},
 }};
 
 course::ScoreRecord menu_record;
@@ -117,7 +117,7 @@ void draw_menu(const course::ScoreRecord& record, const MenuState& state) {
   window_xy(0, 1, 0);
   window_puts(0, "STATUS:  ", 7);
   window_xy(0, 1, 9);
-  window_puts(0, state.status_text, 3);
+  window_puts(0, course::mode_status_text(record.mode_status), 3);
   window_xy(0, 3, 0);
   window_puts(0, "STUDENT: ", 7);
   window_xy(0, 3, 9);

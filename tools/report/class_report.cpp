@@ -99,17 +99,6 @@ std::string score_file_problem(const std::string& text) {
 
 }  // namespace
 
-const char* mode_text(int mode_status) {
-  switch (mode_status) {
-    case course::STATUS_NONE: return "No options in progress";
-    case course::STATUS_TEST_IN_PROGRESS: return "Test Mode in progress";
-    case course::STATUS_TEST_COMPLETED: return "Test Mode completed";
-    case course::STATUS_TUTORIAL_IN_PROGRESS: return "Tutorial Mode in progress";
-    case course::STATUS_TUTORIAL_COMPLETED: return "Tutorial Mode completed";
-    default: return " ";
-  }
-}
-
 std::optional<std::string> load_course(ClassReport& report, const fs::path& course) {
   report.course = course.string();
   const fs::path items = course / course::kItemFileName;

@@ -62,9 +62,6 @@ std::optional<std::string> load_course(ClassReport& report, const std::filesyste
 // Reads the folder's score file and adds the student, or the folder's error. Reads only.
 void add_student(ClassReport& report, const std::filesystem::path& folder);
 
-// The text of mode_status as the menu shows it; a blank for a value no program writes.
-const char* mode_text(int mode_status);
-
 // The figures of one question over the class.
 struct ItemFigures {
   int question = 0;

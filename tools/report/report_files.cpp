@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "course/score_record.h"
 #include "report/class_report.h"
 
 namespace class_report {
@@ -143,7 +144,7 @@ std::string students_csv(const ClassReport& r) {
     const score::Counts& c = s->counts;
     std::vector<std::string> row = {csv_text(s->name),
                                     csv_text(s->folder),
-                                    mode_text(s->mode_status),
+                                    course::mode_status_text(s->mode_status),
                                     std::to_string(s->answered),
                                     std::to_string(s->skipped),
                                     std::to_string(s->unanswered),
@@ -279,9 +280,9 @@ std::string report_html(const ClassReport& r) {
   for (const Student* s : students_in_order(r)) {
     const score::Counts& c = s->counts;
     h += "<tr>" + cell(html_escaped(s->name)) + cell(html_escaped(s->folder)) +
-         cell(mode_text(s->mode_status), "nw") + cell(std::to_string(s->answered), "n") +
-         cell(std::to_string(s->skipped), "n") + cell(std::to_string(s->unanswered), "n") +
-         cell(std::to_string(c.total_correct), "n") +
+         cell(course::mode_status_text(s->mode_status), "nw") +
+         cell(std::to_string(s->answered), "n") + cell(std::to_string(s->skipped), "n") +
+         cell(std::to_string(s->unanswered), "n") + cell(std::to_string(c.total_correct), "n") +
          cell(percent(c.total_correct, kQuestions), "n") + cell(time_text(s->time_used), "n");
     for (int g = 1; g <= score::kGroups; ++g)
       h += cell(percent(c.group_correct[g], c.group_questions[g]), "n");
