@@ -154,7 +154,10 @@ TempResult write_through_temporary(const std::string& target, const struct stat*
 }
 
 // The file rewritten where it stands, for a folder or a disk that will not take a new file. The
-// record is far smaller than a block, so it goes into the block the file already has.
+// record is far smaller than a block, so it goes into the block the file already has. This gives up
+// the all-or-nothing rename: a crash or power loss in the middle of these few calls can leave a
+// torn record. That window is one small write long, where refusing the save would end the test and
+// lose every answer given since the last save, each time.
 StoreResult rewrite_in_place(Descriptor& fd, std::string_view bytes) {
   if (!write_all(fd.get(), bytes)) return StoreResult::kWriteFailed;
   if (file_calls.ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0)

@@ -36,7 +36,9 @@ enum class StoreResult {
 
 // Pre: name is a file name, optionally with a folder in front. A symbolic link is followed: its
 // target is replaced. The new file keeps the old one's permissions and, where the caller may set
-// them, its owner and group.
+// them, its owner and group. Where the folder or the disk takes no new file (no right to write the
+// folder, a full disk or quota, a sticky folder), the old file is rewritten in place instead.
+// Once the new file has been renamed into place the save has succeeded.
 StoreResult replace_file(const char* name, std::string_view bytes);
 
 // Where a name finally leads once symbolic links are followed (the name itself when it is not a

@@ -3,12 +3,12 @@
 # run as root (as CI is), otherwise names them and fails.
 #   scripts/deps.sh play   what ./run.sh needs: build and play the course
 #   scripts/deps.sh        what ./test.sh needs: the above and the test and packaging tools
-# The optional test packages (a print server for the printing test) are named but not required:
-# the tests that need them say they are skipped.
+# The optional test packages (a print server for the printing test, a browser for the class
+# report's page) are named but not required: the tests that need them say they are skipped.
 set -euo pipefail
 play=(cmake g++ make libncurses-dev libcups2-dev)
 test=(pkg-config libgtest-dev libgmock-dev libvterm-dev clang-format dpkg-dev man-db)
-optional=(cups-daemon cups-client)
+optional=(cups-daemon cups-client chromium)
 case "${1:-test}" in
   play) packages=("${play[@]}") optional=() ;;
   test) packages=("${play[@]}" "${test[@]}") ;;

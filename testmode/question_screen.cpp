@@ -30,7 +30,9 @@ int answer_loop(int start_code, const char* key_set, const course::HelpText& hel
             window_putchar(0, shown ? 'X' : ' ', shown ? 3 : 7);
           },
       .read_key = []() -> int {
-        while (!platform::key_waiting())
+        // With the clock hidden nothing changes on screen before the deadline: sleep until then.
+        while (!(clock_shown == 1 ? platform::key_waiting()
+                                  : platform::key_waiting_until(deadline + 1)))
           if (clock_step()) return RESULT_EXIT;
         return get_key();
       },
@@ -68,8 +70,10 @@ int show_question(const course::QuestionBank& bank, int record_line, const cours
   if (result == 0) result = course::ANSWER_SKIPPED;
   if (result > 0 && header.question_number >= 1 && header.question_number <= course::kAnswers) {
     score.answers[header.question_number - 1] = static_cast<std::int16_t>(result);
-    // Saved at once, so that a crash or a lost terminal costs at most the question being worked.
-    save_scores();
+    // Saved as soon as the next question is on screen, before the program waits again: the
+    // save's disk syncs do not hold up the screen, and a crash or a lost terminal costs at most
+    // the question being worked.
+    platform::after_presenting(save_scores);
   }
   return result;
 }

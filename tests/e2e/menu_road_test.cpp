@@ -1,13 +1,16 @@
 // The menu end to end in a real terminal emulator: the student's road from the title screen
-// through a new name and a few test answers back to the menu, Tutorial Mode left and resumed
-// through option D until it is completed, and a child program that is missing.
+// through a new name and a few test answers back to the menu, a completed test on to its review,
+// Tutorial Mode left and resumed through option D until it is completed, and a child program that
+// is missing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "tests/e2e/course_fixture.h"
 #include "tests/e2e/vterm_harness.h"
+#include "tests/fixtures/small_course.h"
 #include "tests/fixtures/tutorial_course.h"
 
 namespace {
@@ -84,6 +87,7 @@ TEST(MenuRoad, NewNameThenAFewTestAnswersAndBackToTheMenu) {
   EXPECT_EQ(folder.read("se_orq.dat"), "Robin Marsh\n2700\n2700\n0\n99\n" + std::string(75, '0'));
 
   // B: Test Mode, its introduction, three answers, Esc.
+  const std::size_t before_child = t.output().size();
   t.send("b");
   ASSERT_TRUE(t.wait_for_text("Welcome to the test")) << t.screen_dump();
   t.send(e2e::keys::kSpace);  // leaves the introduction
@@ -98,6 +102,9 @@ TEST(MenuRoad, NewNameThenAFewTestAnswersAndBackToTheMenu) {
 
   ASSERT_TRUE(t.wait_for_text_at(2, 10, "Test Mode in progress")) << t.screen_dump();
   EXPECT_TRUE(t.wait_for_text_at(4, 10, "Robin Marsh ")) << t.screen_dump();
+  // The terminal went to Test Mode and back without leaving the alternate screen: the shell's
+  // screen never showed between the two programs.
+  EXPECT_EQ(t.output().find("\x1b[?1049l", before_child), std::string::npos);
   EXPECT_EQ(t.text(8, 24, 3), "[ ]");   // B open
   EXPECT_EQ(t.text(10, 24, 3), "** ");  // C closed
   const std::string scores = folder.read("se_orq.dat");
@@ -223,6 +230,65 @@ TEST(MenuRoad, AMissingChildProgramEndsTheMenuWith99) {
   EXPECT_NE(t.output().find("No such file or directory"), std::string::npos) << t.screen_dump();
   const std::string named = "orq_menu could not start orq_e from " + programs.path().string() + "/";
   EXPECT_NE(t.output().find(named), std::string::npos) << t.output();
+}
+
+TEST(MenuRoad, ACompletedTestGoesOnToTheExplanation) {
+  e2e::ScratchFolder folder;
+  fill_course(folder);
+  // A full last passage, so that answering every question completes the test.
+  folder.write("orqv05.dat", small_course::question_bank_file(5, 15));
+  folder.write("orq_ex.hlp", small_course::help_file());
+  folder.write("se_orq.dat",
+               small_course::score_file("Robin Marsh", 2700, 0, std::string(75, '0')));
+  // Without colours the logo is skipped.
+  e2e::Terminal t({.program = e2e::program("orq_menu"),
+                   .folder = folder.path().string(),
+                   .env = {"NO_COLOR=1"}});
+  pass_title_screen(t, false);
+  ASSERT_TRUE(t.wait_for_text_at(2, 10, "No options in progress")) << t.screen_dump();
+
+  // B: every question answered with its first choice (A, or F on the F-J questions).
+  t.send("b");
+  ASSERT_TRUE(t.wait_for_text("Welcome to the test")) << t.screen_dump();
+  t.send(e2e::keys::kSpace);
+  for (int n = 1; n <= 75; ++n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "QUESTION: %2d", n);
+    ASSERT_TRUE(t.wait_for_text_at(10, 3, number)) << t.screen_dump();
+    t.send(n % 2 == 0 ? "f" : "a");
+  }
+  ASSERT_TRUE(t.wait_for_text("-LAST QUESTION-")) << t.screen_dump();
+  t.send(e2e::keys::kEsc);
+  ASSERT_TRUE(t.wait_for_text_at(2, 10, "Test Mode completed")) << t.screen_dump();
+  const std::string scores = folder.read("se_orq.dat");
+  EXPECT_EQ(scores.substr(scores.size() - 75), std::string(75, '1'));
+
+  // C: the review of the incorrect answers starts at question 1 (best answer B).
+  t.send("c");
+  ASSERT_TRUE(t.wait_for_text_at(0, 22, " ORQ ENGLISH - [Explanation Mode] ")) << t.screen_dump();
+  ASSERT_TRUE(t.wait_for_text("Welcome to the test")) << t.screen_dump();
+  t.send(e2e::keys::kSpace);
+  ASSERT_TRUE(t.wait_for_text("<F5> to Examine INCORRECT Answers")) << t.screen_dump();
+  t.send(e2e::keys::kF5);
+  ASSERT_TRUE(t.wait_for_text("Start from beginning")) << t.screen_dump();
+  t.send(e2e::keys::kF1);
+  ASSERT_TRUE(t.wait_for_text_at(10, 3, "QUESTION:   1")) << t.screen_dump();
+  EXPECT_EQ(t.text(20, 2, 28), "      A     |     B         ");
+  // Question 4 (best A) was right: Space passes over it to question 5.
+  t.send(e2e::keys::kSpace);
+  ASSERT_TRUE(t.wait_for_text_at(10, 3, "QUESTION:   2")) << t.screen_dump();
+  t.send(e2e::keys::kSpace);
+  ASSERT_TRUE(t.wait_for_text_at(10, 3, "QUESTION:   3")) << t.screen_dump();
+  t.send(e2e::keys::kSpace);
+  ASSERT_TRUE(t.wait_for_text_at(10, 3, "QUESTION:   5")) << t.screen_dump();
+  t.send(e2e::keys::kEsc);
+  ASSERT_TRUE(t.wait_for_text("<F1> to Examine ALL Questions")) << t.screen_dump();
+  t.send(e2e::keys::kEsc);
+
+  ASSERT_TRUE(t.wait_for_text_at(2, 10, "Test Mode completed")) << t.screen_dump();
+  EXPECT_EQ(folder.read("se_orq.dat"), scores) << "the review changed nothing";
+  t.send(e2e::keys::kEsc);
+  EXPECT_EQ(t.wait_exit(), 157);
 }
 
 }  // namespace

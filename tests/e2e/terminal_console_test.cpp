@@ -147,6 +147,12 @@ TEST(SmallTerminal, ShowsANoticeAndEscEndsWithTheVideoError) {
   EXPECT_TRUE(t.wait_for_text("ERROR : video must be in 80 column text mode MAIN",
                               std::chrono::milliseconds(500)))
       << t.screen_dump();
+  // And one line after it says what happened.
+  EXPECT_TRUE(
+      t.wait_for_text("orq_e: the terminal was 79 x 25, smaller than the 80 x 25 the "
+                      "course needs",
+                      std::chrono::milliseconds(500)))
+      << t.screen_dump();
   EXPECT_TRUE(t.in_shell_modes());
 }
 

@@ -39,14 +39,8 @@ struct PassageScreen : Screen {
     course::show_passage_window(passage);
   }
   // The text of the passage window's row r (0..5), trailing blanks dropped.
-  std::string window_row(int r) const {
-    std::string t = console.text(3 + r, 4, 71);
-    return t.erase(t.find_last_not_of(' ') + 1);
-  }
-  std::string full_row(int r) const {
-    std::string t = console.text(4 + r, 5, 72);
-    return t.erase(t.find_last_not_of(' ') + 1);
-  }
+  std::string window_row(int r) const { return test_support::trimmed(console.text(3 + r, 4, 71)); }
+  std::string full_row(int r) const { return test_support::trimmed(console.text(4 + r, 5, 72)); }
 };
 
 std::string line_text(int i) { return i == 1 ? "" : "line " + std::to_string(i); }
@@ -174,10 +168,7 @@ struct HelpScreen : Screen {
     winlib::window_open(0, 1);
     winlib::make_window(4, "", 3, 4, 24, 77, 1);
   }
-  std::string row(int r) const {
-    std::string t = console.text(4 + r, 5, 72);
-    return t.erase(t.find_last_not_of(' ') + 1);
-  }
+  std::string row(int r) const { return test_support::trimmed(console.text(4 + r, 5, 72)); }
 };
 
 TEST(ShowHelp, ShowsTheSectionUntilTheSpaceBar) {

@@ -182,6 +182,8 @@ class OtherWriter {
 struct Folder : ::testing::Test {
   ScratchFolder folder;
   test_support::Screen screen;
+  // Whatever the umask, the student may look into the folder (writing it is each test's choice).
+  Folder() { ::chmod(folder.path().c_str(), 0755); }
   void TearDown() override { platform::reset_file_calls(); }
   fs::path at(const std::string& name) const { return folder.path() / name; }
 };
@@ -561,6 +563,7 @@ TEST_F(Folder, ASecondWriterShowsTheNoticeAndWritesNothing) {
   const std::vector<Case> cases = {
       {"Test Mode", [] { testmode::orq_e_main(); }, "b\r\x1b"},
       {"Clear Score File", [] { clear::oe_set_main(); }, "yPat\r"},
+      {"Tutorial Mode", [] { tutorial::orq_et_main(); }, "a\r"},
       {"Tutorial Mode", [] { tutorial::orq_et_main(); }, "a\r\x1b"},
   };
   for (const Case& c : cases) {

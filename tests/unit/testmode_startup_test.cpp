@@ -44,9 +44,8 @@ TEST(TestModeStartUp, WritesAtTheMonochromeMemoryInMode7AndRejectsOtherModes) {
   }
   HeadlessConsole bad(platform::kModeNone);
   EXPECT_EQ(run_to_exit([] { testmode::orq_e_main(); }), 99);
-  std::string row = bad.row_text(12);
-  row.erase(row.find_last_not_of(' ') + 1);
-  EXPECT_EQ(row, "ERROR : video must be in 80 column text mode MAIN");
+  EXPECT_EQ(test_support::trimmed(bad.row_text(12)),
+            "ERROR : video must be in 80 column text mode MAIN");
   // Nothing of the test screen was drawn.
   EXPECT_EQ(bad.row_text(23), std::string(80, ' '));
   EXPECT_EQ(bad.row_text(24), std::string(80, ' '));

@@ -1,0 +1,317 @@
+// The class report over small generated classes: the students' rows, the item analysis and the
+// topics with figures worked by hand, broken folders, names that need escaping, and the CSV files
+// read back with a CSV reader.
+#include "report/class_report.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/small_course.h"
+#include "tests/unit/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ScratchFolder;
+
+// A CSV reader after RFC 4180: records end in CR LF, a quoted field may hold commas, doubled
+// quotes and line ends. Fails the test on anything else.
+std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> record;
+  std::string field;
+  std::size_t i = 0;
+  bool quoted_field = false;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (field.empty() && !quoted_field && c == '"') {
+      quoted_field = true;
+      ++i;
+      for (;;) {
+        if (i >= text.size()) {
+          ADD_FAILURE() << "a quoted field is not closed";
+          return records;
+        }
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field += text[i++];
+      }
+      continue;
+    }
+    if (c == ',') {
+      record.push_back(field);
+      field.clear();
+      quoted_field = false;
+      ++i;
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      record.push_back(field);
+      records.push_back(record);
+      record.clear();
+      field.clear();
+      quoted_field = false;
+      i += 2;
+    } else if (c == '"' || c == '\r' || c == '\n' || quoted_field) {
+      ADD_FAILURE() << "a bare quote or line end at byte " << i;
+      return records;
+    } else {
+      field += c;
+      ++i;
+    }
+  }
+  EXPECT_TRUE(field.empty() && record.empty()) << "the last record has no CR LF";
+  return records;
+}
+
+// Keys: question q's best answer is 1 + q % 4. Topics: 1..13 Punctuation, 14..28 Grammar (15),
+// 29..38 Sentence Structure (10), 39..54 Strategy (16), 55..64 Organization (10), 65..75 Style
+// (11).
+std::string keys() {
+  std::string k;
+  for (int q = 1; q <= 75; ++q) k += static_cast<char>('1' + q % 4);
+  return k;
+}
+std::string topics() {
+  return std::string(13, '1') + std::string(15, '2') + std::string(10, '3') + std::string(16, '4') +
+         std::string(10, '5') + std::string(11, '6');
+}
+
+struct Class {
+  ScratchFolder folder;
+  fs::path course = folder.path() / "course";
+  std::vector<std::string> students;
+
+  explicit Class(const std::string& items = keys() + topics() + "\n") {
+    fs::create_directories(course);
+    write(course / "oe_orq.dat", "ORQ ENGLISH ITEMS\n" + items);
+    // Passage 1's bank letters its even questions F G H J.
+    write(course / "orqv01.dat", small_course::question_bank_file(1, 15));
+  }
+  static void write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  // A student folder with this score file; empty bytes: no score file.
+  std::string student(const std::string& dir, const std::string& score_file) {
+    const fs::path p = folder.path() / dir;
+    fs::create_directories(p);
+    if (!score_file.empty()) write(p / "se_orq.dat", score_file);
+    students.push_back(p.string());
+    return p.string();
+  }
+  std::string student(const std::string& dir, const std::string& name, int time_left, int status,
+                      const std::string& answers) {
+    return student(dir, small_course::score_file(name, time_left, status, answers));
+  }
+  // Runs the report into out/ and gives the exit status; what it printed lands in `printed`.
+  std::string printed;
+  int run() {
+    std::vector<std::string> args = {course.string()};
+    args.insert(args.end(), students.begin(), students.end());
+    args.push_back("-o");
+    args.push_back((folder.path() / "out").string());
+    std::ostringstream out, err;
+    const int status = class_report::run_report(args, out, err);
+    printed = out.str() + err.str();
+    return status;
+  }
+  std::string output(const std::string& name) const { return folder.read("out/" + name); }
+  std::vector<std::vector<std::string>> csv(const std::string& name) const {
+    return parse_csv(output(name));
+  }
+};
+
+std::string right_for(int first, int last, char other = '0') {
+  const std::string k = keys();
+  std::string a(75, other);
+  for (int q = first; q <= last; ++q) a[q - 1] = k[q - 1];
+  return a;
+}
+
+std::string joined(const std::vector<std::string>& fields) {
+  std::string s;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) s += ',';
+    s += fields[i];
+  }
+  return s;
+}
+
+TEST(ClassReport, EachStudentsRowAsScoreAndAnalysisCountsIt) {
+  struct Case {
+    const char* what;
+    int time_left, status;
+    std::string answers;
+    const char* row;  // after name and folder
+  };
+  const std::vector<Case> cases = {
+      {"every answer right", 2000, 4, right_for(1, 75),
+       "Test Mode completed,75,0,0,75,100.0,700,100.0,100.0,100.0,100.0,100.0,100.0,100.0,100.0"},
+      {"none answered", 2700, 0, std::string(75, '0'),
+       "No options in progress,0,0,75,0,0.0,,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0"},
+      // Punctuation skipped, Grammar unanswered, the rest right.
+      {"skipped and unanswered", 2700, 1, std::string(13, '9') + right_for(29, 75).substr(13),
+       "Test Mode in progress,47,13,15,47,62.7,0,26.3,100.0,0.0,0.0,100.0,100.0,100.0,100.0"},
+      {"a tutorial file of 85 digits", 2700, 8, right_for(1, 50) + std::string(10, '1'),
+       "Tutorial Mode completed,50,0,25,50,66.7,,100.0,32.4,100.0,100.0,100.0,75.0,0.0,0.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Class k;
+    const std::string folder = k.student("s", "Robin", c.time_left, c.status, c.answers);
+    ASSERT_EQ(k.run(), 0) << k.printed;
+    const auto rows = k.csv("students.csv");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(joined(rows[0]),
+              "name,folder,mode,answered,skipped,unanswered,correct,percent,time_used_seconds,"
+              "Usage / Mechanics,Rhetorical Skills,Punctuation,Grammar / Usage,"
+              "Sentence Structure,Strategy,Organization,Style");
+    EXPECT_EQ(joined(rows[1]), "Robin," + folder + "," + c.row);
+  }
+}
+
+// Five students on a table whose keys are all 1 but question 75's, which is 3; every question
+// has the topic Punctuation. S1 and S2 miss question 1 and have 2..74 right (73 each); S3 and S4
+// have only question 1 right (1 each); S5 has none. Question 1 is right only for the weak:
+// x = (0 0 1 1 0), rest scores y = (73 73 0 0 0): r = (5*0 - 2*146) / sqrt(6 * 31974) = -292/438.
+TEST(ClassReport, ItemAnalysisOfAHandComputedClass) {
+  Class k(std::string(74, '1') + "3" + std::string(75, '1') + "\n");
+  const std::string strong = "2" + std::string(74, '1');
+  const std::string weak = "1" + std::string(74, '2');
+  k.student("s1", "S1", 2700, 4, strong);
+  k.student("s2", "S2", 2700, 4, strong);
+  k.student("s3", "S3", 2700, 4, weak);
+  k.student("s4", "S4", 2700, 4, weak);
+  k.student("s5", "S5", 2700, 4, std::string(75, '2'));
+  ASSERT_EQ(k.run(), 0) << k.printed;
+
+  const auto items = k.csv("items.csv");
+  ASSERT_EQ(items.size(), 76u);
+  EXPECT_EQ(joined(items[0]),
+            "question,topic,key,A_or_F,B_or_G,C_or_H,D_or_J,skipped,unanswered,facility,"
+            "discrimination,flags");
+  // Fewest right first: question 75 (no one), then the rest (two each) in their order. Question
+  // 2 is lettered F G H J by its bank.
+  EXPECT_EQ(joined(items[1]), "75,Punctuation,C,40.0,60.0,0.0,0.0,0.0,0.0,0.0,-,below chance");
+  EXPECT_EQ(joined(items[2]),
+            "1,Punctuation,A,40.0,60.0,0.0,0.0,0.0,0.0,40.0,-0.67,negative discrimination");
+  // Question 2: x = (1 1 0 0 0), y = (72 72 1 1 0): r = 428 / sqrt(6 * 30534) = 0.99995.
+  EXPECT_EQ(joined(items[3]), "2,Punctuation,F,40.0,60.0,0.0,0.0,0.0,0.0,40.0,1.00,");
+
+  // 148 right of 375 answers (73 + 73 + 1 + 1 + 0); the topics without questions come last with a
+  // dash.
+  const auto topics = k.csv("topics.csv");
+  ASSERT_EQ(topics.size(), 7u);
+  EXPECT_EQ(joined(topics[1]), "Punctuation,Usage / Mechanics,75,375,148,39.5");
+  EXPECT_EQ(joined(topics[6]), "Style,Rhetorical Skills,0,0,0,-");
+
+  const auto students = k.csv("students.csv");
+  ASSERT_EQ(students.size(), 6u);
+  std::vector<std::string> order;
+  for (std::size_t i = 1; i < students.size(); ++i) order.push_back(students[i][0]);
+  EXPECT_EQ(order, (std::vector<std::string>{"S5", "S3", "S4", "S1", "S2"})) << "lowest first";
+  EXPECT_EQ(students[1][14], "-") << "S5's Strategy: a topic without questions";
+}
+
+TEST(ClassReport, BrokenFoldersAreListedAndTheRestIsReported) {
+  Class k;
+  k.student("good", "Robin", 2700, 4, right_for(1, 75));
+  const std::string none = k.student("none", "");
+  const std::string empty = k.student("empty", std::string());
+  Class::write(fs::path(empty) / "se_orq.dat", "");
+  const std::string status = k.student("status", "Robin", 2700, 3, right_for(1, 75));
+  const std::string shorter = k.student("short", "Robin", 2700, 4, right_for(1, 75).substr(0, 74));
+  const std::string letters =
+      k.student("letters", "Robin", 2700, 4, "x" + right_for(2, 75).substr(1));
+  const std::string fifo = k.student("fifo", "");
+  ASSERT_EQ(::mkfifo((fifo + "/se_orq.dat").c_str(), 0600), 0);
+  const std::string missing = (k.folder.path() / "missing").string();
+  k.students.push_back(missing);
+
+  const auto before = [&] {
+    std::vector<std::string> listing;
+    for (const auto& e : fs::recursive_directory_iterator(k.folder.path()))
+      if (e.path().string().find("/out") == std::string::npos) listing.push_back(e.path().string());
+    std::sort(listing.begin(), listing.end());
+    return listing;
+  };
+  const std::vector<std::string> listing = before();
+  EXPECT_EQ(k.run(), 1);
+  const std::vector<std::string> expected = {
+      none + ": se_orq.dat missing",
+      empty + ": se_orq.dat: the score file is empty",
+      status + ": se_orq.dat: mode_status is \"3\"; it is 0, 1, 4, 5 or 8",
+      shorter +
+          ": se_orq.dat: holds 74 answer codes; a score file holds 75 (85 from Tutorial Mode)",
+      letters + ": se_orq.dat: answer 1 is not a code 0-4 or 9",
+      fifo + ": se_orq.dat not a regular file",
+      missing + ": not a folder",
+  };
+  for (const std::string& line : expected)
+    EXPECT_NE(k.printed.find(line + "\n"), std::string::npos) << line << "\n in:\n" << k.printed;
+  EXPECT_EQ(k.csv("students.csv").size(), 2u) << "the good student is reported";
+  EXPECT_NE(
+      k.output("class_report.html").find(class_report::html_escaped(missing) + ": not a folder"),
+      std::string::npos);
+  EXPECT_EQ(before(), listing) << "nothing is written into a student folder";
+
+  // Nor can the report be pointed into one.
+  std::ostringstream out, err;
+  EXPECT_EQ(class_report::run_report({k.course.string(), k.students[0], "-o", k.students[0] + "/r"},
+                                     out, err),
+            2);
+  EXPECT_FALSE(fs::exists(k.students[0] + "/r"));
+
+  // A course without its item table cannot be reported on.
+  const std::string nowhere = (k.folder.path() / "no_course").string();
+  std::ostringstream out2, err2;
+  EXPECT_EQ(class_report::run_report({nowhere, k.students[0], "-o", "elsewhere"}, out2, err2), 1);
+  EXPECT_EQ(out2.str(), nowhere + "/oe_orq.dat: missing\n");
+  EXPECT_FALSE(fs::exists("elsewhere"));
+}
+
+TEST(ClassReport, NamesAreEscapedForCsvAndHtml) {
+  Class k;
+  // 0x82 is an e acute in the programs' code page.
+  const std::string name = "=A<b>&\"x,y \x82";
+  k.student("s", name, 2700, 4, right_for(1, 75));
+  k.student("t", "@SUM(A1)", 2700, 4, right_for(1, 75));
+  ASSERT_EQ(k.run(), 0) << k.printed;
+  const auto rows = k.csv("students.csv");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1][0], "'=A<b>&\"x,y \xC3\xA9") << "a formula sign is kept from the spreadsheet";
+  EXPECT_EQ(rows[2][0], "'@SUM(A1)");
+  const std::string html = k.output("class_report.html");
+  EXPECT_NE(html.find("<td>=A&lt;b&gt;&amp;&quot;x,y \xC3\xA9</td>"), std::string::npos);
+  EXPECT_EQ(html.find("<b>&"), std::string::npos);
+}
+
+TEST(ClassReport, EveryCsvFileReadsBackAsOneHeaderAndRowsOfItsWidth) {
+  Class k;
+  for (int i = 0; i < 12; ++i)
+    k.student("s" + std::to_string(i), "Student, \"" + std::to_string(i) + "\"", 2700 - i, 4,
+              right_for(1, 6 * i));
+  ASSERT_EQ(k.run(), 0) << k.printed;
+  for (const auto& [file, rows] : std::vector<std::pair<std::string, std::size_t>>{
+           {"students.csv", 13}, {"topics.csv", 7}, {"items.csv", 76}}) {
+    SCOPED_TRACE(file);
+    const auto records = k.csv(file);
+    ASSERT_EQ(records.size(), rows);
+    for (const auto& r : records) EXPECT_EQ(r.size(), records[0].size());
+  }
+  EXPECT_EQ(k.csv("students.csv")[1][0], "Student, \"0\"");
+}
+
+}  // namespace
