@@ -48,8 +48,7 @@ void write_section(HelpLines help, int section) {
 void show_help_section(HelpLines help, int section, int frame_style) {
   winlib::window_open(kHelpWindow, frame_style);
   write_section(help, section);
-  while (!platform::is_char_key(winlib::window_getche(0), platform::kKeySpace)) {
-  }
+  winlib::wait_for_keys({platform::kKeySpace}, 0);
   winlib::window_close(kHelpWindow, 0);
 }
 

@@ -89,9 +89,7 @@ int show_boundary(Boundary kind) {
                              : "                 -LAST QUESTION-  ",
       12);
   put(kBoundaryWindow, 5, 8, "SPACE BAR to CONTINUE : <ESC> to EXIT", 7);
-  int ch = 0;
-  while (ch != platform::char_of(platform::kKeyEsc) && ch != platform::char_of(platform::kKeySpace))
-    ch = platform::char_of(winlib::get_key());
+  const int ch = platform::char_of(winlib::wait_for_keys({platform::kKeyEsc, platform::kKeySpace}));
   winlib::window_close(kBoundaryWindow, 0);
   return ch;
 }

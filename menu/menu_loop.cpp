@@ -83,8 +83,7 @@ void show_child_error(const char* program, const std::string& left) {
   window_puts_plain(kNoticeWindow, message.empty() ? "(it left no message)" : message.c_str(), 12);
   window_xy(kNoticeWindow, 5, 2);
   window_puts(kNoticeWindow, "<SPACE BAR> CONTINUE", 7);
-  while (!platform::is_char_key(window_getche(kNoticeWindow), platform::kKeySpace)) {
-  }
+  wait_for_keys({platform::kKeySpace}, kNoticeWindow);
   window_close(kNoticeWindow, 1);
 }
 

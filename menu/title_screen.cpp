@@ -80,11 +80,8 @@ void title_screen() {
   }
   window_xy(0, 22, 0);
   window_puts(0, " <SPACE BAR> START            \n", 7);
-  for (;;) {
-    const std::uint16_t key = window_getche(0);
-    if (platform::is_char_key(key, platform::kKeyEsc)) platform::exit_program(RESULT_TITLE_EXIT);
-    if (platform::is_char_key(key, platform::kKeySpace)) break;
-  }
+  const std::uint16_t key = wait_for_keys({platform::kKeyEsc, platform::kKeySpace}, 0);
+  if (platform::is_char_key(key, platform::kKeyEsc)) platform::exit_program(RESULT_TITLE_EXIT);
   window_close(0, 1);
 }
 

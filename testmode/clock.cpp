@@ -33,11 +33,6 @@ constexpr const char* kNotices[5] = {
     "                 -TIME EXPIRED-   ",
 };
 
-void wait_for_space() {
-  while (!platform::is_char_key(winlib::get_key(), platform::kKeySpace)) {
-  }
-}
-
 }  // namespace
 
 std::string time_left_text(int seconds) {
@@ -102,18 +97,15 @@ void show_status_box(int kind, const char* time_text) {
   if (kind == NOTICE_LAST_QUESTION) {
     window_xy(6, 6, 7);
     window_puts(6, "<SPACE BAR> REVIEW TEST :  <ESC> EXIT", 7);
-    for (;;) {
-      const std::uint16_t key = get_key();
-      if (platform::is_char_key(key, platform::kKeyEsc)) {
-        save_scores();
-        platform::exit_program(RESULT_EXIT);
-      }
-      if (platform::is_char_key(key, platform::kKeySpace)) break;
+    if (platform::is_char_key(wait_for_keys({platform::kKeyEsc, platform::kKeySpace}),
+                              platform::kKeyEsc)) {
+      save_scores();
+      platform::exit_program(RESULT_EXIT);
     }
   } else {
     window_xy(6, 6, 15);
     window_puts(6, "<SPACE BAR> CONTINUE", 7);
-    wait_for_space();
+    wait_for_keys({platform::kKeySpace});
   }
   window_close(6, 0);
 }

@@ -1,5 +1,6 @@
 // Keyboard input through windows: one read that echoes printable keys into the window, one that
 // does not, and the letter look-up that every choice by letter uses.
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "winlib/window.h"
 
@@ -52,6 +53,14 @@ std::uint16_t window_getche(int n) {
     window_xy(n, w.cur_row, w.cur_col);
   }
   return k;
+}
+
+std::uint16_t wait_for_keys(std::initializer_list<std::uint16_t> keys, int n) {
+  for (;;) {
+    const std::uint16_t k = n >= 0 ? window_getche(n) : get_key();
+    for (std::uint16_t named : keys)
+      if (platform::is_char_key(k, named)) return k;
+  }
 }
 
 int char_index(const char* text, int ch) {

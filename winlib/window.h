@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -72,6 +73,9 @@ void set_cursor_shape(int first, int last);
 std::uint16_t get_key();
 std::uint16_t window_getchx(int n);
 std::uint16_t window_getche(int n);
+// Reads keys until one whose character is one of these named keys' (Space, Esc ...), through
+// window_getche on window n, or get_key when n is below 0; every other key is ignored. Returns it.
+std::uint16_t wait_for_keys(std::initializer_list<std::uint16_t> keys, int n = -1);
 int char_index(const char* text, int ch);
 
 // The one failure path: clears the screen, prints the error 23 times through the console (then the

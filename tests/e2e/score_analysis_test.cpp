@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +21,6 @@
 
 #include "tests/e2e/vterm_harness.h"
 #include "tests/fixtures/small_course.h"
-
-extern char** environ;
 
 namespace {
 
@@ -210,7 +208,14 @@ class PrivateCupsd {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, cupsd.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // A test killed from outside (a timeout) takes its server with it.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      ::execv(cupsd.c_str(), argv.data());
+      ::_exit(127);
+    }
+    if (pid_ < 0) {
       pid_ = -1;
       return "cupsd could not be started";
     }

@@ -248,6 +248,7 @@ TEST(ExplainRun, TheChoicesBoxForEachKindOfAnswer) {
       {"wrong", 1, '4', "      D     |     B         ", 12},
       {"skipped", 1, '9', "   skipped  |     B         ", 12},
       {"unanswered", 1, '0', "   skipped  |     B         ", 12},
+      {"a code no choice has, from a damaged file", 4, '7', "   skipped  |     F         ", 12},
       {"F-J correct", 4, '1', "      F     |     F         ", 10},
       {"F-J wrong", 4, '4', "      J     |     F         ", 12},
   };
@@ -258,7 +259,7 @@ TEST(ExplainRun, TheChoicesBoxForEachKindOfAnswer) {
     t.run_until_waiting();
     EXPECT_EQ(t.box(), c.box) << c.what;
     EXPECT_EQ(t.console.attr_at(20, 19), c.attribute) << c.what;
-    EXPECT_EQ(t.console.attr_at(20, c.code == '9' || c.code == '0' ? 5 : 7), c.attribute) << c.what;
+    EXPECT_EQ(t.console.attr_at(20, c.box[3] == 's' ? 5 : 7), c.attribute) << c.what;
     EXPECT_EQ(t.console.attr_at(20, 14), 7) << c.what;
     // The best answer's label in reverse video at the start of its line.
     const int best_row = 11 + best_of(c.number);

@@ -563,6 +563,7 @@ TEST_F(Folder, ASecondWriterShowsTheNoticeAndWritesNothing) {
   const std::vector<Case> cases = {
       {"Test Mode", [] { testmode::orq_e_main(); }, "b\r\x1b"},
       {"Clear Score File", [] { clear::oe_set_main(); }, "yPat\r"},
+      {"Tutorial Mode", [] { tutorial::orq_et_main(); }, "a\r"},
       {"Tutorial Mode", [] { tutorial::orq_et_main(); }, "a\r\x1b"},
   };
   for (const Case& c : cases) {
