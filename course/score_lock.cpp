@@ -4,6 +4,7 @@
 #include "course/results.h"
 #include "course/score_file.h"
 #include "platform/file_store.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "winlib/window.h"
 
@@ -22,8 +23,7 @@ constexpr int kNoticeWindow = 10;
   window_puts(kNoticeWindow, "The score file is in use by another program of the course.", 12);
   window_xy(kNoticeWindow, 3, 20);
   window_puts(kNoticeWindow, "<SPACE BAR> CONTINUE", 7);
-  while ((get_key() & 0xFF) != ' ') {
-  }
+  wait_for_keys({platform::kKeySpace});
   window_close(kNoticeWindow, 1);
   clear_screen();
   platform::exit_program(RESULT_EXIT);

@@ -2,6 +2,7 @@
 // take is said in window 9, as a printer that is not ready is.
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "score/score.h"
 #include "winlib/window.h"
@@ -32,10 +33,7 @@ std::string reason_text(const std::string& reason) {
 
 }  // namespace
 
-void wait_for_space() {
-  while ((winlib::window_getche(0) & 0xFF) != ' ') {
-  }
-}
+void wait_for_space() { winlib::wait_for_keys({platform::kKeySpace}, 0); }
 
 void print_report() {
   using namespace winlib;

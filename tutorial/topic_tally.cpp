@@ -24,10 +24,7 @@ constexpr const char* kMessages[3] = {
     "-LAST QUESTION- ",
 };
 
-void wait_for(std::uint16_t wanted) {
-  while (!platform::is_char_key(winlib::window_getche(0), wanted)) {
-  }
-}
+void wait_for(std::uint16_t wanted) { winlib::wait_for_keys({wanted}, 0); }
 
 }  // namespace
 

@@ -273,6 +273,13 @@ TEST(ClassReport, BrokenFoldersAreListedAndTheRestIsReported) {
                                      out, err),
             2);
   EXPECT_FALSE(fs::exists(k.students[0] + "/r"));
+
+  // A course without its item table cannot be reported on.
+  const std::string nowhere = (k.folder.path() / "no_course").string();
+  std::ostringstream out2, err2;
+  EXPECT_EQ(class_report::run_report({nowhere, k.students[0], "-o", "elsewhere"}, out2, err2), 1);
+  EXPECT_EQ(out2.str(), nowhere + "/oe_orq.dat: missing\n");
+  EXPECT_FALSE(fs::exists("elsewhere"));
 }
 
 TEST(ClassReport, NamesAreEscapedForCsvAndHtml) {

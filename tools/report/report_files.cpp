@@ -243,7 +243,7 @@ constexpr const char* kStyle =
     "th,td{border:1px solid #bbb;padding:1px 4px;vertical-align:middle}"
     "th{background:#eee;font-weight:600}td.n{text-align:right;font-variant-numeric:tabular-nums}"
     "thead{display:table-header-group}tr{break-inside:avoid}"
-    "td.flag{color:#a00;font-weight:600}svg.bar{display:block}"
+    "td.flag{color:#a00;font-weight:600}td.nw{white-space:nowrap}svg.bar{display:block}"
     ".legend span{display:inline-block;width:10px;height:10px;margin:0 3px 0 10px;"
     "vertical-align:middle;-webkit-print-color-adjust:exact;print-color-adjust:exact}"
     "p.note{color:#444;max-width:60em}";
@@ -279,7 +279,7 @@ std::string report_html(const ClassReport& r) {
   for (const Student* s : students_in_order(r)) {
     const score::Counts& c = s->counts;
     h += "<tr>" + cell(html_escaped(s->name)) + cell(html_escaped(s->folder)) +
-         cell(mode_text(s->mode_status)) + cell(std::to_string(s->answered), "n") +
+         cell(mode_text(s->mode_status), "nw") + cell(std::to_string(s->answered), "n") +
          cell(std::to_string(s->skipped), "n") + cell(std::to_string(s->unanswered), "n") +
          cell(std::to_string(c.total_correct), "n") +
          cell(percent(c.total_correct, kQuestions), "n") + cell(time_text(s->time_used), "n");
