@@ -106,7 +106,7 @@ void HeadlessConsole::exit_program(int code) {
 
 PrintOutcome HeadlessConsole::print_job(std::string_view title, std::string_view bytes) {
   if (!print_failure_.empty()) return PrintOutcome{false, print_failure_};
-  print_jobs_.push_back(PrintedJob{std::string(title), std::string(bytes)});
+  print_jobs_.push_back(PrintedJob{std::string(title), std::string(bytes), text_screen().cells});
   return PrintOutcome{true, {}};
 }
 

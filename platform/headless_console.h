@@ -4,6 +4,7 @@
 // deterministically.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -53,6 +54,7 @@ class HeadlessConsole : public Console {
   struct PrintedJob {
     std::string title;
     std::string bytes;
+    std::array<std::uint8_t, kCellBytes> screen;  // the cells as they stood when it was sent
   };
   const std::vector<PrintedJob>& print_jobs() const { return print_jobs_; }
   int mode_requests() const { return mode_requests_; }

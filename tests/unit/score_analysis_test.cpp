@@ -312,6 +312,17 @@ TEST(ScoreAnalysis, F9PrintsTheReportAsOneJobEachTimeAndTheScreenComesBack) {
   p.run();
   ASSERT_EQ(p.console.print_jobs().size(), 2u);
   for (const auto& job : p.console.print_jobs()) {
+    // While the job goes out, window 9 (screen rows 19..23, columns 25..55) says so in green.
+    const auto cell = [&](int row, int col, int byte) {
+      return job.screen[(row * 80 + col) * 2 + byte];
+    };
+    std::string notice;
+    for (int col = 33; col < 48; ++col) notice += static_cast<char>(cell(21, col, 0));
+    EXPECT_EQ(notice, "P R I N T I N G");
+    EXPECT_EQ(cell(21, 33, 1), 10);
+    EXPECT_EQ(cell(21, 32, 0), ' ');
+    EXPECT_EQ(cell(19, 25, 0), 0xDA) << "a single-line frame";
+    EXPECT_EQ(cell(23, 55, 0), 0xD9);
     EXPECT_EQ(job.bytes, fifty_right_report(name));
     EXPECT_EQ(job.title, "orq_es - " + name);
     EXPECT_EQ(job.bytes.find('\r'), std::string::npos);
