@@ -45,11 +45,6 @@ struct Shown {
   bool choices_shown = false;
 };
 
-void put(int window, int row, int column, const char* text, int attribute) {
-  winlib::window_xy(window, row, column);
-  winlib::window_puts(window, text, attribute);
-}
-
 // The choices box and the explanation headings name a choice so; a best answer outside 1..4 is
 // outside the course format and names nothing.
 const char* choice_text(int code, int letter_offset) {
