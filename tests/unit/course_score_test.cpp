@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -315,9 +316,22 @@ TEST_F(ScoreFile, AKillDuringASaveLeavesTheOldFileOrTheNewOne) {
   const std::string text_a = course::format_scores(a, ScoreWriter::kTestMode);
   const std::string text_b = course::format_scores(b, ScoreWriter::kTestMode);
   folder.write("se_orq.dat", text_a);
+  // The kills must fall across whole pairs of saves however slow the disk or busy the machine is,
+  // so the window is a few times what a pair takes here and now, and the rounds go on (within a
+  // bound) until each record has been seen at least once.
+  const auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < 10; ++i) {
+    course::write_scores(b, ScoreWriter::kTestMode);
+    course::write_scores(a, ScoreWriter::kTestMode);
+  }
+  const auto pair_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - started)
+                           .count() /
+                       10;
+  const int window_us = static_cast<int>(std::max<long long>(3000, 3 * pair_us));
   std::mt19937 random(12345);
   int saw_a = 0, saw_b = 0;
-  for (int round = 0; round < 150; ++round) {
+  for (int round = 0; round < 150 || ((saw_a == 0 || saw_b == 0) && round < 1000); ++round) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -330,7 +344,7 @@ TEST_F(ScoreFile, AKillDuringASaveLeavesTheOldFileOrTheNewOne) {
       }
       _exit(1);
     }
-    usleep(std::uniform_int_distribution<int>(0, 3000)(random));
+    usleep(std::uniform_int_distribution<int>(0, window_us)(random));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
