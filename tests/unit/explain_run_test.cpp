@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "course/course_files.h"
 #include "explain/explanation_mode.h"
 #include "platform/keys.h"
 #include "support.h"
@@ -417,6 +418,31 @@ TEST(ExplainRun, EachFilterFromSeveralStartPoints) {
   }
 }
 
+TEST(ExplainRun, APassedOverQuestionLeavesTheSearchNoticeUpUntilOneIsShown) {
+  // Visits one at a time, as the driver makes them: question 1 is right, question 3 wrong.
+  ExplainRun t(answers({3}));
+  explain::reset_explanation_mode();
+  explain::start_up();
+  course::open_question_screen(explain::kKeyLine);
+  course::read_question_bank(*explain::buffers.bank, "orqv01.dat",
+                             course::BankLoader::kExplanation);
+  const auto visit = [](int slot) {
+    return explain::explain_question(*explain::buffers.bank, course::question_start[slot],
+                                     *explain::buffers.help, *explain::buffers.passage);
+  };
+  explain::review_filter = explain::INCORRECT;
+  explain::search_direction = explain::RESULT_PREVIOUS;
+  EXPECT_EQ(visit(0), explain::RESULT_PREVIOUS) << "the direction of the last navigation";
+  EXPECT_EQ(t.console.text(17, 31, 17), "S E A R C H I N G");
+  EXPECT_EQ(t.console.attr_at(17, 31), 12);
+  EXPECT_EQ(trimmed(t.console.text(3, 1, 77)), "") << "the passage window is blanked under it";
+
+  EXPECT_THROW(visit(2), ScriptExhausted);  // shown, waiting for its keys
+  EXPECT_EQ(t.number(), 3);
+  EXPECT_EQ(trimmed(t.console.text(17, 31, 17)), "");
+  EXPECT_EQ(t.console.text(3, 4, 16), "Passage 1 line 2");
+}
+
 TEST(ExplainRun, FirstAndLastQuestionMessagesTurnASearchRound) {
   struct Case {
     const char* what;
@@ -502,6 +528,12 @@ TEST(ExplainRun, AFruitlessPassFromQuestion1ShowsNoMatchesFoundOnce) {
     again.run_until_waiting();
     EXPECT_EQ(trimmed(again.console.text(22, 19, 40)), "") << c.what;
     EXPECT_EQ(again.console.text(12, 19, 36), "   <F1> to Examine ALL Questions    ") << c.what;
+
+    // The same filter from passage 2 searches on forward, without the no-match mark.
+    ExplainRun on(c.answers);
+    on.first_pass(c.filter, kKeyF1).pass(c.filter, kKeyF3);
+    on.run_until_waiting();
+    EXPECT_EQ(on.notice(), "                 -LAST QUESTION-  ") << c.what;
   }
   // A fruitless search from elsewhere meets the last question message instead.
   ExplainRun t(right);
