@@ -78,10 +78,14 @@ bool no_room_for_new_file(int error) {
   return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT;
 }
 
+// A temporary file is named "<file>.<six of these>.tmp".
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 6;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
 // Six characters that no other save is likely to pick; O_EXCL settles the rest.
 std::string unique_suffix() {
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char noise[6];
+  unsigned char noise[kSuffixLength];
   if (::getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
     static std::uint64_t serial = 0;
     timespec now{};
@@ -124,7 +128,7 @@ TempResult write_through_temporary(const std::string& target, const struct stat*
   std::string temporary;
   Descriptor fd;
   for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
-    temporary = stem + unique_suffix() + ".tmp";
+    temporary = stem + unique_suffix() + std::string(kTemporaryEnd);
     // O_EXCL with O_NOFOLLOW: nothing that already has this name (a link, a folder, someone
     // else's file) is opened or written through.
     fd.reset(file_calls.open(temporary.c_str(),
@@ -189,24 +193,37 @@ std::string link_target(const std::string& name) {
   return {};
 }
 
-StoreResult replace_file(const char* name, std::string_view bytes) {
-  const std::string target = link_target(name);
+StoreResult replace_file(const char* name, std::string_view bytes, ReplaceMode mode) {
+  const std::string target = mode == ReplaceMode::kFollowLinks ? link_target(name) : name;
   if (target.empty()) return StoreResult::kCannotCreate;
 
-  // The old file, if any, opened for writing without changing it: this asks the system whether the
-  // caller may write it, and it is the way in for the in-place rewrite.
-  Descriptor existing(file_calls.open(
-      target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0));
+  Descriptor existing;
   struct stat old {};
-  if (existing.valid()) {
-    if (::fstat(existing.get(), &old) != 0 || !S_ISREG(old.st_mode))
+  bool has_old = false;
+  if (mode == ReplaceMode::kFollowLinks) {
+    // The old file, if any, opened for writing without changing it: this asks the system whether
+    // the caller may write it, and it is the way in for the in-place rewrite.
+    existing.reset(file_calls.open(target.c_str(),
+                                   O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0));
+    if (existing.valid()) {
+      if (::fstat(existing.get(), &old) != 0 || !S_ISREG(old.st_mode))
+        return StoreResult::kCannotCreate;
+      ::fcntl(existing.get(), F_SETFL, 0);
+      has_old = true;
+    } else if (errno != ENOENT) {
       return StoreResult::kCannotCreate;
-    ::fcntl(existing.get(), F_SETFL, 0);
-  } else if (errno != ENOENT) {
-    return StoreResult::kCannotCreate;
+    }
+  } else {
+    // Only looked at, never opened: the rename replaces the name itself, whatever it leads to.
+    if (::lstat(target.c_str(), &old) == 0) {
+      if (!S_ISREG(old.st_mode)) return StoreResult::kCannotCreate;
+      has_old = true;
+    } else if (errno != ENOENT) {
+      return StoreResult::kCannotCreate;
+    }
   }
 
-  switch (write_through_temporary(target, existing.valid() ? &old : nullptr, bytes)) {
+  switch (write_through_temporary(target, has_old ? &old : nullptr, bytes)) {
     case TempResult::kRenamed: break;
     case TempResult::kNoRoom:
       if (!existing.valid()) return StoreResult::kCannotCreate;
