@@ -3,6 +3,7 @@
 // and the writers' lock.
 #include "platform/file_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -12,7 +13,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -254,6 +257,48 @@ int open_regular_for_reading(const char* name) {
 namespace {
 int lock_fd = -1;
 
+// A save takes well under a second; a temporary file this much older is a killed save's.
+constexpr time_t kStaleSeconds = 60;
+
+bool is_temporary_of(std::string_view entry, std::string_view file) {
+  if (entry.size() != file.size() + 1 + kSuffixLength + kTemporaryEnd.size() ||
+      !entry.starts_with(file) || entry[file.size()] != '.' || !entry.ends_with(kTemporaryEnd))
+    return false;
+  const std::string_view suffix = entry.substr(file.size() + 1, kSuffixLength);
+  return suffix.find_first_not_of(std::string_view(kLetters, sizeof kLetters - 1)) ==
+         std::string_view::npos;
+}
+
+bool is_stale_own_temporary(int dir, const char* entry) {
+  struct stat st {};
+  timespec now{};
+  if (::fstatat(dir, entry, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_uid != ::geteuid() || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+    return false;
+  return now.tv_sec - st.st_mtim.tv_sec > kStaleSeconds;
+}
+
+// Pre: the writers' lock of target is held, so no program of the course is saving it. A killed
+// save leaves its temporary file behind, and every kill would add one. Names are taken and looked
+// at without following links; unlinkat removes the name itself, never what it leads to.
+void remove_stale_temporaries(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
+  const int dir = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(dir), ::closedir);
+  if (!listing) {
+    ::close(dir);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(listing.get()))
+    if (is_temporary_of(e->d_name, file) && is_stale_own_temporary(dir, e->d_name))
+      stale.emplace_back(e->d_name);
+  for (const std::string& entry : stale)
+    if (is_stale_own_temporary(dir, entry.c_str())) ::unlinkat(dir, entry.c_str(), 0);
+}
+
 // A regular file only, and no open that blocks.
 int open_lock_file(const char* path, int flags, mode_t mode) {
   const int fd = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
@@ -311,6 +356,7 @@ LockResult lock_beside(const char* name) {
     return error == EWOULDBLOCK ? LockResult::kBusy : LockResult::kNoLock;
   }
   lock_fd = fd;
+  remove_stale_temporaries(target);
   return LockResult::kHeld;
 }
 

@@ -74,7 +74,9 @@ enum class LockResult {
 // the file the name leads to, taken for the life of the process (the kernel drops it when the
 // process ends, so a crash leaves nothing stale). Where no lock file can be made (a folder the
 // caller may not write), the file itself is locked: no writer can replace it there either.
-// A second call while the lock is held returns kHeld.
+// A second call while the lock is held returns kHeld. Once the lock is taken, the temporary files
+// that killed saves of this file left beside it are removed: only the caller's own regular files of
+// the temporary name's exact pattern, untouched for over a minute (no save is that long).
 LockResult lock_beside(const char* name);
 void unlock_beside();
 
