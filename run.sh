@@ -11,6 +11,6 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORQ_TESTS=OFF >/dev/null
 fi
 # The compiler's progress shows; the lines for targets already up to date do not.
-cmake --build "$build" -j "$(nproc)" 2>&1 | sed -u -e '/Built target /d' \
+cmake --build "$build" --target play -j "$(nproc)" 2>&1 | sed -u -e '/Built target /d' \
   -e '/Consolidate compiler generated dependencies/d'
 exec "$build/bin/orq-english" "$@"

@@ -1,13 +1,10 @@
 // The benchmark's yardstick: the same client as orq_client.cpp written straight on ncurses, the
 // way a small full-screen program would be, with nothing of ours in between.
 #include <curses.h>
-#include <sys/resource.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 
 #include "bench/screen_pattern.h"
 
@@ -16,15 +13,18 @@ namespace {
 // PC colours to ANSI ones: red and blue swap places.
 int ansi(int pc) { return (pc & 8) | ((pc & 1) << 2) | (pc & 2) | ((pc >> 2) & 1); }
 
-void put(int row, int col, char ch, int attribute) {
-  const int fg = ansi(attribute & 15);
-  const int bg = ansi(attribute >> 4 & 7);
-  const int pair = 1 + fg * 8 + bg;
-  static bool ready[129];
+int pair_of(int fg, int bg) {
+  static bool ready[1 + 17 * 9];
+  const int pair = 1 + (fg + 1) * 9 + (bg + 1);
   if (!ready[pair]) {
     init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
     ready[pair] = true;
   }
+  return pair;
+}
+
+void put(int row, int col, char ch, int attribute) {
+  const int pair = pair_of(ansi(attribute & 15), ansi(attribute >> 4 & 7));
   mvaddch(row, col, static_cast<chtype>(ch) | COLOR_PAIR(pair));
 }
 
@@ -34,6 +34,15 @@ void clock_tick() {
   const int a = bench::pattern_attribute(bench::kClockRow, bench::kClockColumn);
   put(bench::kClockRow, bench::kClockColumn, static_cast<char>('0' + tick / 10 % 10), a);
   put(bench::kClockRow, bench::kClockColumn + 1, static_cast<char>('0' + tick % 10), a);
+}
+
+void draw_recorded(const bench::RecordedCell* cells) {
+  for (int i = 0; i < bench::kCellsPerScreen; ++i) {
+    const wchar_t text[2] = {static_cast<wchar_t>(cells[i].ch), L'\0'};
+    cchar_t cell;
+    setcchar(&cell, text, A_NORMAL, static_cast<short>(pair_of(cells[i].fg, cells[i].bg)), nullptr);
+    mvadd_wch(i / 80, i % 80, &cell);
+  }
 }
 
 void show() {
@@ -47,34 +56,30 @@ int ms_to_next_second() {
   return 1000 - static_cast<int>(t.tv_nsec / 1'000'000) + 1;
 }
 
-long long cpu_us(const rusage& u) {
-  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1'000'000LL + u.ru_utime.tv_usec +
-         u.ru_stime.tv_usec;
-}
-
+// A clock shown every second while waiting for a key, as a program that polls would.
 void idle() {
-  rusage before, after;
-  getrusage(RUSAGE_SELF, &before);
-  const time_t start = time(nullptr);
-  time_t last = start;
-  for (time_t now; (now = time(nullptr)) < start + bench::kIdleSeconds;) {
-    if (now != last) {
+  time_t last = time(nullptr);
+  for (;;) {
+    timeout(ms_to_next_second());
+    if (getch() != ERR) break;
+    if (const time_t now = time(nullptr); now != last) {
       clock_tick();
       show();
       last = now;
     }
-    timeout(ms_to_next_second());
-    getch();
   }
   timeout(-1);
-  getrusage(RUSAGE_SELF, &after);
-  if (const char* path = std::getenv("BENCH_STATS")) {
-    // C stdio, not streams: this program must not need the C++ library.
-    const std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path, "w"), std::fclose);
-    if (f)
-      std::fprintf(f.get(), "%lld %ld\n", cpu_us(after) - cpu_us(before),
-                   after.ru_nvcsw - before.ru_nvcsw);
-  }
+}
+
+// Steps through the recorded screens, read at the first step.
+void next_recorded_screen() {
+  static bench::RecordedCell screens[bench::kMaxScreens * bench::kCellsPerScreen];
+  static int count = -1;
+  static int next = 0;
+  if (count < 0) count = bench::read_recorded_screens(screens);
+  if (count == 0) return;
+  draw_recorded(&screens[next * bench::kCellsPerScreen]);
+  next = (next + 1) % count;
 }
 
 }  // namespace
@@ -88,6 +93,7 @@ int main() {
   keypad(stdscr, TRUE);
   set_escdelay(25);
   start_color();
+  use_default_colors();
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c)
       put(r, c, bench::pattern_char(r, c), bench::pattern_attribute(r, c));
@@ -105,6 +111,7 @@ int main() {
       }
       case 'b': clock_tick(); break;
       case 'c': break;
+      case 'n': next_recorded_screen(); break;
       case 'i': idle(); break;
       case 'q': endwin(); return 0;
       default: break;

@@ -1,6 +1,12 @@
-// The screen both benchmark clients draw: every cell a letter, colours changing every ten columns
-// and every row, a five-letter word that the "change" step rewrites and a two-digit clock.
+// What both benchmark clients draw: a pattern screen (every cell a letter, colours changing every
+// ten columns and every row, a five-letter word that the "change" step rewrites and a two-digit
+// clock), and recorded screens to step through (Test Mode's questions as the emulator showed them).
 #pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace bench {
 
@@ -10,7 +16,6 @@ inline constexpr int kClockRow = 0;
 inline constexpr int kClockColumn = 70;
 inline constexpr int kCursorRow = 23;
 inline constexpr int kCursorColumn = 33;
-inline constexpr int kIdleSeconds = 10;
 
 inline char pattern_char(int row, int col) { return static_cast<char>('A' + (row + col) % 26); }
 // A PC attribute: foreground by row and column band, background by row band; never black on black.
@@ -18,6 +23,30 @@ inline int pattern_attribute(int row, int col) {
   const int fg = (row + col / 10) % 16;
   const int bg = (row / 4) % 8;
   return (fg == bg ? 15 : fg) | bg << 4;
+}
+
+// One cell of a recorded screen: its character and ANSI colours (-1: the terminal's default).
+struct RecordedCell {
+  std::uint32_t ch;
+  std::int8_t fg;
+  std::int8_t bg;
+  std::int8_t unused[2];
+};
+inline constexpr int kCellsPerScreen = 25 * 80;
+
+inline constexpr int kMaxScreens = 64;
+
+// Reads the recorded screens in the file named by BENCH_SCREENS into `screens` (room for
+// kMaxScreens); answers how many. C stdio and no allocation: the bare client must not need the
+// C++ library, and nothing is read before a step asks for it, so start-up memory stays as it was.
+inline int read_recorded_screens(RecordedCell* screens) {
+  const char* path = std::getenv("BENCH_SCREENS");
+  if (path == nullptr) return 0;
+  const std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path, "rb"), std::fclose);
+  if (!f) return 0;
+  const std::size_t cells =
+      std::fread(screens, sizeof(RecordedCell), kMaxScreens * kCellsPerScreen, f.get());
+  return static_cast<int>(cells / kCellsPerScreen);
 }
 
 }  // namespace bench

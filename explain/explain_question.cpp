@@ -31,29 +31,19 @@ bool notice_open = false;
 // notice gives back holds the passage from before the search.
 bool passage_under_notice = false;
 
-struct Block {
-  int first = 0;
-  int lines = 0;
-};
-
 // The question on screen.
 struct Shown {
   course::QuestionHeader header;
   int best = 0;    // best_answer
   int answer = 0;  // the student's code, 0 for skipped, unanswered or a code outside 1..4
   int letter_offset = 0;
-  Block best_block;
-  Block answer_block;  // only when answer != best
-  int height = 0;      // rows inside the explanation window
+  course::BlockRange best_block;
+  course::BlockRange answer_block;  // only when answer != best
+  int height = 0;                   // rows inside the explanation window
   bool explanation_open = false;
   int explanation_top = 21;
   bool choices_shown = false;
 };
-
-void put(int window, int row, int column, const char* text, int attribute) {
-  winlib::window_xy(window, row, column);
-  winlib::window_puts(window, text, attribute);
-}
 
 // The choices box and the explanation headings name a choice so; a best answer outside 1..4 is
 // outside the course format and names nothing.
@@ -62,16 +52,13 @@ const char* choice_text(int code, int letter_offset) {
   return code >= 1 && code <= 4 ? kChoiceTexts[code + letter_offset] : "";
 }
 
-Block choice_block(const course::QuestionHeader& h, int s, int choice) {
-  Block b{s + h.text_lines + 1, 0};
-  if (choice < 1 || choice > 4) return b;
-  for (int c = 1; c < choice; ++c) b.first += h.choice_expl_lines[c - 1];
-  b.lines = h.choice_expl_lines[choice - 1];
-  return b;
+// The explanation block of a choice; none for a best answer outside 1..4.
+course::BlockRange choice_block(const course::RecordBlocks& blocks, int choice) {
+  return choice >= 1 && choice <= 4 ? blocks.choices[choice - 1] : course::BlockRange{};
 }
 
-void write_block(const course::QuestionBank& bank, const Block& b, int attribute) {
-  for (int i = 0; i < b.lines; ++i)
+void write_block(const course::QuestionBank& bank, const course::BlockRange& b, int attribute) {
+  for (int i = 0; i < b.count; ++i)
     winlib::window_puts(kExplanationWindow, course::line_at(bank, b.first + i), attribute);
 }
 
@@ -197,13 +184,14 @@ int explain_question(const course::QuestionBank& bank, int s, const course::Help
   course::write_question_text(bank, s, h.text_lines);
 
   q.answer = code >= 1 && code <= 4 ? code : 0;
-  q.best_block = choice_block(h, s, q.best);
-  q.height = q.best_block.lines + 1;
+  const course::RecordBlocks blocks = course::record_blocks(h, s);
+  q.best_block = choice_block(blocks, q.best);
+  q.height = q.best_block.count + 1;
   if (q.answer != q.best) {
     // A skipped or missing answer is explained by the one line "skipped" that the loader keeps on
     // bank line 2. A choice with no lines still has its heading.
-    q.answer_block = q.answer == 0 ? Block{2, 1} : choice_block(h, s, q.answer);
-    q.height += q.answer_block.lines + 1;
+    q.answer_block = q.answer == 0 ? course::BlockRange{2, 1} : choice_block(blocks, q.answer);
+    q.height += q.answer_block.count + 1;
   }
 
   winlib::window_xy(0, 23, 76);

@@ -34,11 +34,6 @@ constexpr std::array<StartLine, 5> kStartLines = {{
     {9, platform::kKeyF9, " <F9>   -  Start at Question 61"},
 }};
 
-void put(int window, int row, int column, const char* text, int attribute) {
-  winlib::window_xy(window, row, column);
-  winlib::window_puts(window, text, attribute);
-}
-
 void put_exit_line() { put(kOptionWindow, 12, 0, "              <ESC> EXIT", 7); }
 
 // The next key; Esc ends the program, as on both selection screens.

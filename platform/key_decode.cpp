@@ -191,9 +191,16 @@ std::uint16_t decode_csi(std::string_view params, char final) {
   const Params p = parse_params(params);
   if (!p.plain) return 0;  // mouse reports, private replies, anything with intermediates
   if (final == '~') return with_modifiers(base_of_number(p.first), p.modifier);
+  // rxvt marks its modified edit keys by the final byte: ESC [ 7 ^ is Ctrl-Home.
+  if (final == '^') return with_modifiers(base_of_number(p.first), 5);
+  if (final == '$') return with_modifiers(base_of_number(p.first), 2);
+  if (final == '@') return with_modifiers(base_of_number(p.first), 6);
   // ESC [ 1 ; 5 D and the like; a lone number before a letter is no key (ESC [ 2 D moves the
   // cursor in a reply, not a key).
   if (p.first > 1) return 0;
+  // rxvt's Shift with a cursor key: ESC [ a to ESC [ d.
+  if (final >= 'a' && final <= 'd' && params.empty())
+    return with_modifiers(base_of_letter(static_cast<char>(final - 'a' + 'A')), 2);
   return with_modifiers(base_of_letter(final), p.modifier);
 }
 
@@ -201,6 +208,9 @@ std::uint16_t decode_ss3(std::string_view params, char final) {
   const Params p = parse_params(params);
   if (!p.plain) return 0;
   if (final == 'M') return kKeyEnter;  // the keypad's Enter in application mode
+  // rxvt's (and screen's) Ctrl with a cursor key: ESC O a to ESC O d.
+  if (final >= 'a' && final <= 'd' && params.empty())
+    return with_modifiers(base_of_letter(static_cast<char>(final - 'a' + 'A')), 5);
   if (const char ch = keypad_char(final); ch != '\0' && params.empty())
     return key_for_char(static_cast<unsigned char>(ch));
   // Old xterms put the modifier straight after O: ESC O 5 P.
@@ -259,12 +269,14 @@ Found scan_escape(std::string_view s) {
     }
     // Parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, then the final byte 0x40-0x7E.
     std::size_t i = 2;
+    // rxvt ends its Shift forms with '$', an intermediate byte by the standard.
     while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 &&
-           static_cast<unsigned char>(s[i]) <= 0x3F)
+           static_cast<unsigned char>(s[i]) <= 0x3F && !(second == '[' && s[i] == '$'))
       ++i;
     if (i == s.size()) return {Scan::kUnfinished, 0, 0};
     const auto final = static_cast<unsigned char>(s[i]);
-    if (final < 0x40 || final > 0x7E) return {Scan::kWhole, i, 0};  // broken off: drop the start
+    if ((final < 0x40 || final > 0x7E) && final != '$')
+      return {Scan::kWhole, i, 0};  // broken off: drop the start
     const std::string_view params = s.substr(2, i - 2);
     const std::uint16_t key = second == '[' ? decode_csi(params, static_cast<char>(final))
                                             : decode_ss3(params, static_cast<char>(final));

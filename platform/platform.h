@@ -60,11 +60,13 @@ class Console {
   // Blocks until a key arrives and returns its 16-bit code; returns 0 when a stop request (hang-up,
   // termination) is pending instead.
   virtual std::uint16_t read_key() = 0;
-  // Whether a key is waiting. May wait until the next whole second before it answers no, so that a
-  // polling loop does not spin. A pending stop request counts as a key (read_key then returns 0).
+  // Whether a key is waiting. A polling loop does not spin: the first key test in a new second of
+  // system_time(), or after a key was read, answers no at once (the program then draws what that
+  // second shows, presented with the rest); the next one waits until the second turns. A pending
+  // stop request counts as a key (read_key then returns 0).
   virtual bool key_waiting() = 0;
-  // Whether a key is waiting; may wait for one until the clock reaches this second (for a program
-  // that has nothing to show before then), so that a polling loop does not spin.
+  // As key_waiting, but waits for a key until the clock reaches this second: for a program that
+  // has nothing to show before then.
   virtual bool key_waiting_until(std::int32_t second) = 0;
   // Seconds since the epoch.
   virtual std::int32_t system_time() = 0;

@@ -3,16 +3,19 @@
 # run as root (as CI is), otherwise names them and fails.
 #   scripts/deps.sh play   what ./run.sh needs: build and play the course
 #   scripts/deps.sh        what ./test.sh needs: the above and the test and packaging tools
+#   scripts/deps.sh bench  what bench/run.sh needs: the above and dialog, a peer it measures
 # The optional test packages (a print server for the printing test, a browser for the class
 # report's page) are named but not required: the tests that need them say they are skipped.
 set -euo pipefail
 play=(cmake g++ make libncurses-dev libcups2-dev)
 test=(pkg-config libgtest-dev libgmock-dev libvterm-dev clang-format dpkg-dev man-db)
 optional=(cups-daemon cups-client chromium)
+bench=(dialog)
 case "${1:-test}" in
   play) packages=("${play[@]}") optional=() ;;
   test) packages=("${play[@]}" "${test[@]}") ;;
-  *) echo "usage: scripts/deps.sh [play|test]" >&2; exit 2 ;;
+  bench) packages=("${play[@]}" "${test[@]}" "${bench[@]}") ;;
+  *) echo "usage: scripts/deps.sh [play|test|bench]" >&2; exit 2 ;;
 esac
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 missing=()

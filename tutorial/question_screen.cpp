@@ -190,6 +190,7 @@ int wait_after_wrong(int wrong) {
     if (key == platform::kKeyF2) return RESULT_HINT;
     if (key == platform::kKeyF5) {
       // The hint lies over the explanation: it goes first, so that each restores what it covered.
+      // Its flag goes with it, so that the next F2 opens the hint again rather than doing nothing.
       close_hint();
       if (explanation_shown) {
         close_if_open(kExplanationWindow);

@@ -1,6 +1,7 @@
 // The menu end to end in a real terminal emulator: the student's road from the title screen
 // through a new name and a few test answers back to the menu, a completed test on to its review,
-// and a child program that is missing.
+// Tutorial Mode left and resumed through option D until it is completed, and a child program that
+// is missing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "tests/e2e/course_fixture.h"
 #include "tests/e2e/vterm_harness.h"
 #include "tests/fixtures/small_course.h"
+#include "tests/fixtures/tutorial_course.h"
 
 namespace {
 
@@ -111,6 +113,54 @@ TEST(MenuRoad, NewNameThenAFewTestAnswersAndBackToTheMenu) {
 
   t.send(e2e::keys::kEsc);
   EXPECT_EQ(t.wait_exit(), 157);  // -99
+}
+
+TEST(MenuRoad, TutorialModeLeftAndResumedThroughOptionDUntilItIsCompleted) {
+  // The tutorial course (its last passage holds three questions) with all but its last two
+  // questions answered.
+  e2e::ScratchFolder folder;
+  tutorial_course::write_course(
+      [&](const std::string& name, const std::string& bytes) { folder.write(name, bytes); });
+  folder.write("menu1.hlp", kMenuHelp);
+  const std::string before = std::string(61, '1');
+  folder.write("se_orq.dat", tutorial_course::score_file("Robin Marsh", 5, before + "00"));
+  e2e::Terminal t({.program = e2e::program("orq_menu"),
+                   .folder = folder.path().string(),
+                   .env = {"NO_COLOR=1"}});
+  pass_title_screen(t, false);
+  ASSERT_TRUE(t.wait_for_text_at(2, 10, "Tutorial Mode in progress")) << t.screen_dump();
+  EXPECT_EQ(t.text(8, 24, 3), "** ");   // B closed
+  EXPECT_EQ(t.text(12, 24, 3), "[ ]");  // D open
+
+  // D: the introduction, a wrong first try on question 62 (F G H J, best H), Esc.
+  t.send("d");
+  ASSERT_TRUE(t.wait_for_text("Tutorial introduction")) << t.screen_dump();
+  t.send(e2e::keys::kSpace);
+  ASSERT_TRUE(t.wait_for_text_at(10, 3, "QUESTION:  62")) << t.screen_dump();
+  t.send("f");
+  ASSERT_TRUE(t.wait_for_text(" INCORRECT CHOICE F ")) << t.screen_dump();
+  t.send(e2e::keys::kEsc);
+  ASSERT_TRUE(t.wait_for_text_at(2, 10, "Tutorial Mode in progress")) << t.screen_dump();
+  EXPECT_EQ(folder.read("se_orq.dat"),
+            tutorial_course::score_file("Robin Marsh", 5, before + "1" + std::string(23, '0')));
+
+  // D again goes on from question 63, the last one (best D); its end comes back to the menu.
+  t.send("D");
+  ASSERT_TRUE(t.wait_for_text("Tutorial introduction")) << t.screen_dump();
+  t.send(e2e::keys::kSpace);
+  ASSERT_TRUE(t.wait_for_text_at(10, 3, "QUESTION:  63")) << t.screen_dump();
+  t.send("d");
+  ASSERT_TRUE(t.wait_for_text(" BEST ANSWER D ")) << t.screen_dump();
+  t.send(e2e::keys::kSpace);
+  ASSERT_TRUE(t.wait_for_text("-LAST QUESTION-")) << t.screen_dump();
+  t.send(e2e::keys::kEsc);
+  ASSERT_TRUE(t.wait_for_text_at(2, 10, "Tutorial Mode completed")) << t.screen_dump();
+  EXPECT_EQ(t.text(12, 24, 3), "** ");  // D closed
+  EXPECT_EQ(t.text(14, 24, 3), "[ ]");  // E open
+  EXPECT_EQ(folder.read("se_orq.dat"),
+            tutorial_course::score_file("Robin Marsh", 8, before + "14" + std::string(22, '0')));
+  t.send(e2e::keys::kEsc);
+  EXPECT_EQ(t.wait_exit(), 157);
 }
 
 TEST(MenuRoad, TypingOnPastTheNamesEndNeverReachesTheMenu) {

@@ -125,6 +125,8 @@ TEST_P(TestModeScreen, ShowsTheLayoutInItsColoursAndEndsOnEsc) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TestModeScreen,
                          testing::Values(TermCase{"xterm-256color", true}, TermCase{"xterm", true},
+                                         TermCase{"tmux-256color", true}, TermCase{"screen", true},
+                                         TermCase{"linux", true}, TermCase{"vt100", false},
                                          TermCase{"xterm-256color", false}),
                          [](const testing::TestParamInfo<TermCase>& info) {
                            std::string name = info.param.term;

@@ -63,6 +63,7 @@ TEST_P(KeysUnder, EachEncodingGivesItsPcKeyCode) {
       {"\x1b[1;3D", "9B00"},
       {"\x1b[1;3F", "9F00"},
       {"\x1b[6;4~", "A100"},  // Alt-Left, -End, -Sh-PgDn
+      {"\x1bOd", "7300"},     // Ctrl-Left as screen and rxvt send it
       {"\x1b[1;2A", "4800"},  // Shift-Up is Up
       {"\x1b"
        "b",

@@ -136,6 +136,7 @@ struct Terminal::State {
   std::optional<int> status;
   struct rusage usage {};
   std::string output;
+  Clock::time_point last_output_at{};
   int rows = 0;
   int columns = 0;
   bool cursor_visible = true;
@@ -278,6 +279,7 @@ void Terminal::pump(int timeout_ms) {
     const ssize_t n = ::read(s.master, buffer, sizeof buffer);
     if (n > 0) {
       s.output.append(buffer, static_cast<size_t>(n));
+      s.last_output_at = Clock::now();
       vterm_input_write(s.vt, buffer, static_cast<size_t>(n));
       continue;
     }
@@ -413,6 +415,7 @@ bool Terminal::in_shell_modes() const {
 }
 
 const std::string& Terminal::output() const { return state_->output; }
+Clock::time_point Terminal::last_output_at() const { return state_->last_output_at; }
 pid_t Terminal::pid() const { return state_->pid; }
 
 PipeRun run_without_terminal(const Launch& launch, std::string_view input, milliseconds timeout) {

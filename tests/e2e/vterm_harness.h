@@ -154,6 +154,8 @@ class Terminal {
 
   // Everything the program has written to the terminal so far.
   const std::string& output() const;
+  // When the last of that output was read (for the benchmarks' latencies).
+  std::chrono::steady_clock::time_point last_output_at() const;
   pid_t pid() const;
 
   struct State;

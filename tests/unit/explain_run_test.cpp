@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "course/course_files.h"
 #include "explain/explanation_mode.h"
 #include "platform/keys.h"
 #include "support.h"
@@ -354,31 +355,34 @@ TEST(ExplainRun, F5AndF6ToggleAndLeavingTheQuestionClosesBoth) {
 
 TEST(ExplainRun, AnArrowClosesAHighExplanationFirst) {
   Course course;
-  course.lines[1] = {1, 5, 6, 1};  // wrong C (6) and best B (5): 13 rows, top on row 8
+  course.lines[1] = {1, 5, 5, 1};  // wrong C (5) and best B (5): 12 rows, top on row 9
   ExplainRun high(answers({1}), course);
   high.first_pass(kKeyF1, kKeyF1).keys({kKeyF5});
   high.run_until_waiting();
-  EXPECT_EQ(high.console.text(8, 47, 13), " EXPLANATION ");
+  EXPECT_EQ(high.console.text(9, 47, 13), " EXPLANATION ");
 
   ExplainRun up(answers({1}), course);
   up.first_pass(kKeyF1, kKeyF1).keys({kKeyF5, kKeyUp});
   up.run_until_waiting();
-  EXPECT_EQ(trimmed(up.console.text(8, 32, 43)), "") << "the explanation is closed";
+  EXPECT_EQ(trimmed(up.console.text(10, 32, 45)), "") << "the explanation is closed";
   EXPECT_EQ(up.console.text(3, 4, 16), "Passage 1 line 3") << "and the passage moved";
 
   // At the passage's first line Down cannot move it; the explanation still closes.
   ExplainRun down(answers({1}), course);
   down.first_pass(kKeyF1, kKeyF1).keys({kKeyDown, kKeyF5, kKeyDown});
   down.run_until_waiting();
-  EXPECT_EQ(trimmed(down.console.text(8, 32, 43)), "");
+  EXPECT_EQ(trimmed(down.console.text(10, 32, 45)), "");
   EXPECT_EQ(down.console.text(3, 4, 18), "12 Passage 1 title");
   EXPECT_EQ(down.console.text(4, 4, 16), "Passage 1 line 2");
 
-  // An explanation below the passage window stays open while the passage moves.
-  ExplainRun low(answers({1}));
+  // An explanation below the passage window, up to its top on row 10, stays open while the
+  // passage moves.
+  Course lower;
+  lower.lines[1] = {1, 5, 4, 1};  // 11 rows
+  ExplainRun low(answers({1}), lower);
   low.first_pass(kKeyF1, kKeyF1).keys({kKeyF5, kKeyUp});
   low.run_until_waiting();
-  EXPECT_EQ(low.console.text(17, 47, 13), " EXPLANATION ");
+  EXPECT_EQ(low.console.text(10, 47, 13), " EXPLANATION ");
   EXPECT_EQ(low.console.text(3, 4, 16), "Passage 1 line 3");
 }
 
@@ -415,6 +419,31 @@ TEST(ExplainRun, EachFilterFromSeveralStartPoints) {
     EXPECT_EQ(t.number(), c.shown) << c.what;
     EXPECT_EQ(trimmed(t.console.text(17, 31, 17)), "") << c.what << ": the search notice is down";
   }
+}
+
+TEST(ExplainRun, APassedOverQuestionLeavesTheSearchNoticeUpUntilOneIsShown) {
+  // Visits one at a time, as the driver makes them: question 1 is right, question 3 wrong.
+  ExplainRun t(answers({3}));
+  explain::reset_explanation_mode();
+  explain::start_up();
+  course::open_question_screen(explain::kKeyLine);
+  course::read_question_bank(*explain::buffers.bank, "orqv01.dat",
+                             course::BankLoader::kExplanation);
+  const auto visit = [](int slot) {
+    return explain::explain_question(*explain::buffers.bank, course::question_start[slot],
+                                     *explain::buffers.help, *explain::buffers.passage);
+  };
+  explain::review_filter = explain::INCORRECT;
+  explain::search_direction = explain::RESULT_PREVIOUS;
+  EXPECT_EQ(visit(0), explain::RESULT_PREVIOUS) << "the direction of the last navigation";
+  EXPECT_EQ(t.console.text(17, 31, 17), "S E A R C H I N G");
+  EXPECT_EQ(t.console.attr_at(17, 31), 12);
+  EXPECT_EQ(trimmed(t.console.text(3, 1, 77)), "") << "the passage window is blanked under it";
+
+  EXPECT_THROW(visit(2), ScriptExhausted);  // shown, waiting for its keys
+  EXPECT_EQ(t.number(), 3);
+  EXPECT_EQ(trimmed(t.console.text(17, 31, 17)), "");
+  EXPECT_EQ(t.console.text(3, 4, 16), "Passage 1 line 2");
 }
 
 TEST(ExplainRun, FirstAndLastQuestionMessagesTurnASearchRound) {
@@ -502,6 +531,12 @@ TEST(ExplainRun, AFruitlessPassFromQuestion1ShowsNoMatchesFoundOnce) {
     again.run_until_waiting();
     EXPECT_EQ(trimmed(again.console.text(22, 19, 40)), "") << c.what;
     EXPECT_EQ(again.console.text(12, 19, 36), "   <F1> to Examine ALL Questions    ") << c.what;
+
+    // The same filter from passage 2 searches on forward, without the no-match mark.
+    ExplainRun on(c.answers);
+    on.first_pass(c.filter, kKeyF1).pass(c.filter, kKeyF3);
+    on.run_until_waiting();
+    EXPECT_EQ(on.notice(), "                 -LAST QUESTION-  ") << c.what;
   }
   // A fruitless search from elsewhere meets the last question message instead.
   ExplainRun t(right);

@@ -83,14 +83,18 @@ TEST(TerminalKeys, ModifiedKeysGetThePcFormsOrNothing) {
       {"\x1b[3;3~", 0xA300},  // Alt-Delete
       {"\x1b[1;2A", kKeyUp},  // Shift-Up: the PC's grey cursor keys ignore Shift
       {"\x1b[1;2F", kKeyEnd},
-      {"\x1b[1;7D", 0},        // Ctrl-Alt-Left: no PC code
-      {"\x1b[1;9A", 0x9800},   // Meta-Up: Meta counts as Alt
-      {"\x1b[1;2P", 0x5400},   // Shift-F1
-      {"\x1b[1;5R", 0x6000},   // Ctrl-F3
-      {"\x1b[18;3~", 0x6E00},  // Alt-F7
-      {"\x1b[Z", 0x0F00},      // Shift-Tab
-      {"\x1bOa", 0},           // rxvt's Ctrl-Up, unknown here
-      {"\x1b\x1b[A", 0x9800},  // Alt-Up as Esc before the key
+      {"\x1b[1;7D", 0},         // Ctrl-Alt-Left: no PC code
+      {"\x1b[1;9A", 0x9800},    // Meta-Up: Meta counts as Alt
+      {"\x1b[1;2P", 0x5400},    // Shift-F1
+      {"\x1b[1;5R", 0x6000},    // Ctrl-F3
+      {"\x1b[18;3~", 0x6E00},   // Alt-F7
+      {"\x1b[Z", 0x0F00},       // Shift-Tab
+      {"\x1bOd", 0x7300},       // rxvt's and screen's Ctrl-Left
+      {"\x1bOa", 0x8D00},       // rxvt's Ctrl-Up
+      {"\x1b[c", kKeyRight},    // rxvt's Shift-Right
+      {"\x1b[8^", 0x7500},      // rxvt's Ctrl-End
+      {"\x1b[3$", kKeyDelete},  // rxvt's Shift-Delete
+      {"\x1b\x1b[A", 0x9800},   // Alt-Up as Esc before the key
       {"\x1b"
        "b",
        0x3000},  // Alt-b
