@@ -19,9 +19,16 @@ constexpr std::size_t kMostBytes = 512;  // one error line and then some; the re
 }  // namespace
 
 void Console::leave_error_message(std::string_view text) {
-  // Already on the way out: a folder that cannot take the file loses only the hand-over.
-  const int fd = ::open(kErrorFile, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // Already on the way out: a folder that cannot take the file loses only the hand-over. Whatever
+  // else lies there (a FIFO, a device, a link) is neither waited on nor written through.
+  const int fd =
+      ::open(kErrorFile, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) return;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return;
+  }
   text = text.substr(0, kMostBytes);
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());

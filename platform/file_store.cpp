@@ -3,6 +3,7 @@
 // and the writers' lock.
 #include "platform/file_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -12,7 +13,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -78,10 +81,14 @@ bool no_room_for_new_file(int error) {
   return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT;
 }
 
+// A temporary file is named "<file>.<six of these>.tmp".
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 6;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
 // Six characters that no other save is likely to pick; O_EXCL settles the rest.
 std::string unique_suffix() {
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char noise[6];
+  unsigned char noise[kSuffixLength];
   if (::getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
     static std::uint64_t serial = 0;
     timespec now{};
@@ -124,7 +131,7 @@ TempResult write_through_temporary(const std::string& target, const struct stat*
   std::string temporary;
   Descriptor fd;
   for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
-    temporary = stem + unique_suffix() + ".tmp";
+    temporary = stem + unique_suffix() + std::string(kTemporaryEnd);
     // O_EXCL with O_NOFOLLOW: nothing that already has this name (a link, a folder, someone
     // else's file) is opened or written through.
     fd.reset(file_calls.open(temporary.c_str(),
@@ -189,24 +196,37 @@ std::string link_target(const std::string& name) {
   return {};
 }
 
-StoreResult replace_file(const char* name, std::string_view bytes) {
-  const std::string target = link_target(name);
+StoreResult replace_file(const char* name, std::string_view bytes, ReplaceMode mode) {
+  const std::string target = mode == ReplaceMode::kFollowLinks ? link_target(name) : name;
   if (target.empty()) return StoreResult::kCannotCreate;
 
-  // The old file, if any, opened for writing without changing it: this asks the system whether the
-  // caller may write it, and it is the way in for the in-place rewrite.
-  Descriptor existing(file_calls.open(
-      target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0));
+  Descriptor existing;
   struct stat old {};
-  if (existing.valid()) {
-    if (::fstat(existing.get(), &old) != 0 || !S_ISREG(old.st_mode))
+  bool has_old = false;
+  if (mode == ReplaceMode::kFollowLinks) {
+    // The old file, if any, opened for writing without changing it: this asks the system whether
+    // the caller may write it, and it is the way in for the in-place rewrite.
+    existing.reset(file_calls.open(target.c_str(),
+                                   O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0));
+    if (existing.valid()) {
+      if (::fstat(existing.get(), &old) != 0 || !S_ISREG(old.st_mode))
+        return StoreResult::kCannotCreate;
+      ::fcntl(existing.get(), F_SETFL, 0);
+      has_old = true;
+    } else if (errno != ENOENT) {
       return StoreResult::kCannotCreate;
-    ::fcntl(existing.get(), F_SETFL, 0);
-  } else if (errno != ENOENT) {
-    return StoreResult::kCannotCreate;
+    }
+  } else {
+    // Only looked at, never opened: the rename replaces the name itself, whatever it leads to.
+    if (::lstat(target.c_str(), &old) == 0) {
+      if (!S_ISREG(old.st_mode)) return StoreResult::kCannotCreate;
+      has_old = true;
+    } else if (errno != ENOENT) {
+      return StoreResult::kCannotCreate;
+    }
   }
 
-  switch (write_through_temporary(target, existing.valid() ? &old : nullptr, bytes)) {
+  switch (write_through_temporary(target, has_old ? &old : nullptr, bytes)) {
     case TempResult::kRenamed: break;
     case TempResult::kNoRoom:
       if (!existing.valid()) return StoreResult::kCannotCreate;
@@ -236,6 +256,48 @@ int open_regular_for_reading(const char* name) {
 
 namespace {
 int lock_fd = -1;
+
+// A save takes well under a second; a temporary file this much older is a killed save's.
+constexpr time_t kStaleSeconds = 60;
+
+bool is_temporary_of(std::string_view entry, std::string_view file) {
+  if (entry.size() != file.size() + 1 + kSuffixLength + kTemporaryEnd.size() ||
+      !entry.starts_with(file) || entry[file.size()] != '.' || !entry.ends_with(kTemporaryEnd))
+    return false;
+  const std::string_view suffix = entry.substr(file.size() + 1, kSuffixLength);
+  return suffix.find_first_not_of(std::string_view(kLetters, sizeof kLetters - 1)) ==
+         std::string_view::npos;
+}
+
+bool is_stale_own_temporary(int dir, const char* entry) {
+  struct stat st {};
+  timespec now{};
+  if (::fstatat(dir, entry, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_uid != ::geteuid() || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+    return false;
+  return now.tv_sec - st.st_mtim.tv_sec > kStaleSeconds;
+}
+
+// Pre: the writers' lock of target is held, so no program of the course is saving it. A killed
+// save leaves its temporary file behind, and every kill would add one. Names are taken and looked
+// at without following links; unlinkat removes the name itself, never what it leads to.
+void remove_stale_temporaries(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
+  const int dir = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(dir), ::closedir);
+  if (!listing) {
+    ::close(dir);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(listing.get()))
+    if (is_temporary_of(e->d_name, file) && is_stale_own_temporary(dir, e->d_name))
+      stale.emplace_back(e->d_name);
+  for (const std::string& entry : stale)
+    if (is_stale_own_temporary(dir, entry.c_str())) ::unlinkat(dir, entry.c_str(), 0);
+}
 
 // A regular file only, and no open that blocks.
 int open_lock_file(const char* path, int flags, mode_t mode) {
@@ -294,6 +356,7 @@ LockResult lock_beside(const char* name) {
     return error == EWOULDBLOCK ? LockResult::kBusy : LockResult::kNoLock;
   }
   lock_fd = fd;
+  remove_stale_temporaries(target);
   return LockResult::kHeld;
 }
 

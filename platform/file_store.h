@@ -34,12 +34,26 @@ enum class StoreResult {
   kWriteFailed,  // a later step failed; the temporary file is removed
 };
 
-// Pre: name is a file name, optionally with a folder in front. A symbolic link is followed: its
-// target is replaced. The new file keeps the old one's permissions and, where the caller may set
-// them, its owner and group. Where the folder or the disk takes no new file (no right to write the
-// folder, a full disk or quota, a sticky folder), the old file is rewritten in place instead.
-// Once the new file has been renamed into place the save has succeeded.
-StoreResult replace_file(const char* name, std::string_view bytes);
+// How a replacement treats the name it is given and the file that stands there.
+enum class ReplaceMode {
+  // The score file. A symbolic link is followed: its target is replaced. A file that the caller
+  // may not write is refused (a teacher freezes a record that way). Where the folder or the disk
+  // takes no new file (no right to write the folder, a full disk or quota, a sticky folder), the
+  // old file is rewritten in place instead.
+  kFollowLinks,
+  // A file that the caller generates in a folder of its own (the course tool's output). The name
+  // itself is replaced and nothing is written through it: a link there is refused, and one planted
+  // during the save is replaced by the rename, never followed. The folder's permissions decide, as
+  // for any rename, so a read-only file is replaced (and stays read-only). There is no in-place
+  // rewrite: a failure leaves the old file whole.
+  kInOwnFolder,
+};
+
+// Pre: name is a file name, optionally with a folder in front. The new file keeps the old one's
+// permissions and, where the caller may set them, its owner and group. Once the new file has been
+// renamed into place the save has succeeded.
+StoreResult replace_file(const char* name, std::string_view bytes,
+                         ReplaceMode mode = ReplaceMode::kFollowLinks);
 
 // Where a name finally leads once symbolic links are followed (the name itself when it is not a
 // link or leads nowhere yet); empty when the links loop.
@@ -60,7 +74,9 @@ enum class LockResult {
 // the file the name leads to, taken for the life of the process (the kernel drops it when the
 // process ends, so a crash leaves nothing stale). Where no lock file can be made (a folder the
 // caller may not write), the file itself is locked: no writer can replace it there either.
-// A second call while the lock is held returns kHeld.
+// A second call while the lock is held returns kHeld. Once the lock is taken, the temporary files
+// that killed saves of this file left beside it are removed: only the caller's own regular files of
+// the temporary name's exact pattern, untouched for over a minute (no save is that long).
 LockResult lock_beside(const char* name);
 void unlock_beside();
 

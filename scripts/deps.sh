@@ -27,7 +27,14 @@ all=("${missing[@]}" "${missing_optional[@]}")
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   echo "Installing: ${all[*]}"
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${all[@]}" >/dev/null
+  if [ ${#missing[@]} -gt 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+  # An optional package that cannot be had only skips the tests that need it.
+  if [ ${#missing_optional[@]} -gt 0 ] &&
+    ! DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing_optional[@]}" >/dev/null; then
+    echo "Could not install ${missing_optional[*]}: the tests that need them are skipped" >&2
+  fi
 elif [ ${#missing[@]} -gt 0 ]; then
   echo "Missing Debian packages: ${all[*]}" >&2
   echo "Install them with: sudo apt-get install ${all[*]}" >&2

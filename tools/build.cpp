@@ -580,10 +580,12 @@ Problems build_course(const std::filesystem::path& source, const std::filesystem
   std::filesystem::create_directories(out_dir, ec);
   if (ec) return {{out_dir.string(), 0, "cannot be made: " + ec.message()}};
   // Each file is replaced whole, so a reader (a program running in the folder) sees the old file
-  // or the new one, never a part.
+  // or the new one, never a part. The author's own folder decides: a read-only file is replaced
+  // too, and a link that turns up after the check above is still never written through.
   for (const auto& [name, bytes] : builder.out) {
     const std::filesystem::path path = out_dir / name;
-    if (platform::replace_file(path.c_str(), bytes) != platform::StoreResult::kStored)
+    if (platform::replace_file(path.c_str(), bytes, platform::ReplaceMode::kInOwnFolder) !=
+        platform::StoreResult::kStored)
       builder.add(path.string(), 0, "cannot be written");
   }
   if (!builder.problems.empty()) return builder.problems;

@@ -54,7 +54,10 @@ TEST(TestModeClock, TheFirstQuestionComesWithItsTimeLeft) {
   // (and the update has settled for 30 ms) the clock stands beside it.
   ASSERT_TRUE(run.reach()) << run.t->screen_dump();
   EXPECT_EQ(run.t->text(1, 56, 11), "TIME LEFT: ") << run.t->screen_dump();
-  EXPECT_EQ(shown_seconds(*run.t), 2700);
+  // The clock counts whole seconds of the system time, so a question that appears just before a
+  // second turns may already show the first tick.
+  const int shown = shown_seconds(*run.t);
+  EXPECT_TRUE(shown == 2700 || shown == 2699) << run.t->screen_dump();
 }
 
 TEST(TestModeClock, ShowsEverySecondOnceAndInOrder) {

@@ -117,6 +117,7 @@ struct Class {
   }
   // Runs the report into out/ and gives the exit status; what it printed lands in `printed`.
   std::string printed;
+  std::string errors;  // what went to the error stream alone
   int run() {
     std::vector<std::string> args = {course.string()};
     args.insert(args.end(), students.begin(), students.end());
@@ -125,6 +126,7 @@ struct Class {
     std::ostringstream out, err;
     const int status = class_report::run_report(args, out, err);
     printed = out.str() + err.str();
+    errors = err.str();
     return status;
   }
   std::string output(const std::string& name) const { return folder.read("out/" + name); }
@@ -280,6 +282,35 @@ TEST(ClassReport, BrokenFoldersAreListedAndTheRestIsReported) {
   EXPECT_EQ(class_report::run_report({nowhere, k.students[0], "-o", "elsewhere"}, out2, err2), 1);
   EXPECT_EQ(out2.str(), nowhere + "/oe_orq.dat: missing\n");
   EXPECT_FALSE(fs::exists("elsewhere"));
+}
+
+TEST(ClassReport, AFolderNamedTwiceIsCountedOnce) {
+  Class k;
+  const std::string robin = k.student("robin", "Robin", 2700, 4, right_for(1, 75));
+  k.student("sam", "Sam", 2700, 4, right_for(1, 10));
+  const std::string link = (k.folder.path() / "link").string();
+  fs::create_directory_symlink("robin", link);
+  for (const std::string& again : {robin + "/.", link, robin}) k.students.push_back(again);
+
+  EXPECT_EQ(k.run(), 0) << k.printed;
+  EXPECT_EQ(k.errors, "orq_class_report: " + robin + "/.: the same folder as " + robin +
+                          "; counted once\n"
+                          "orq_class_report: " +
+                          link + ": the same folder as " + robin +
+                          "; counted once\n"
+                          "orq_class_report: " +
+                          robin + ": the same folder as " + robin + "; counted once\n");
+  const auto students = k.csv("students.csv");
+  ASSERT_EQ(students.size(), 3u);
+  EXPECT_EQ(students[1][0], "Sam");
+  EXPECT_EQ(students[2][0], "Robin");
+  // Question 1 was answered by two students, both right.
+  const auto items = k.csv("items.csv");
+  const auto first =
+      std::find_if(items.begin(), items.end(), [](const auto& row) { return row[0] == "1"; });
+  ASSERT_NE(first, items.end());
+  EXPECT_EQ((*first)[9], "100.0");
+  EXPECT_NE(k.output("class_report.html").find("2 students read"), std::string::npos);
 }
 
 TEST(ClassReport, NamesAreEscapedForCsvAndHtml) {

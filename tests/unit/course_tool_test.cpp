@@ -2,7 +2,12 @@
 // table of built courses with one fault each.
 #include "tools/course_tool.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +17,7 @@
 
 #include "course/course_files.h"
 #include "course/score_file.h"
+#include "platform/file_store.h"
 #include "support.h"
 
 namespace {
@@ -414,6 +420,106 @@ TEST_F(Course, BuildWritesNothingThroughALink) {
   EXPECT_EQ(read(outside), "not course data");
   EXPECT_TRUE(fs::is_symlink(built / "orqv01.p1"));
   EXPECT_EQ(read(built / "orqv02.p1"), "the old passage\n");  // a refused build writes no file
+}
+
+// A link planted in the output folder while the build runs: the open of each temporary file is
+// the moment, as a program of another user could pick it.
+std::string planted_link, planted_at;
+bool planted = false;
+
+TEST_F(Course, ALinkThatTurnsUpDuringTheBuildIsNeverWrittenThrough) {
+  const fs::path outside = folder.path() / "outside.txt";
+  struct Case {
+    const char* what;
+    std::string when;  // the temporary file whose creation plants the link
+    bool written;      // whether the file is still built (the rename replaces the link itself)
+  };
+  const std::vector<Case> cases = {
+      {"before the file's turn", (built / "oe_orq.dat.").string(), false},
+      {"while the file itself is saved", (built / "orqv05.p1.").string(), true},
+  };
+  const std::string passage = read(built / "orqv05.p1");
+  for (const Case& c : cases) {
+    write(outside, "not course data");
+    fs::remove(built / "orqv05.p1");
+    write(built / "orqv05.p1", "the old passage\n");
+    planted_link = (built / "orqv05.p1").string();
+    planted_at = c.when;
+    planted = false;
+    platform::file_calls.open = [](const char* path, int flags, mode_t mode) {
+      if ((flags & O_CREAT) != 0 && !planted && std::string(path).starts_with(planted_at)) {
+        planted = true;
+        fs::remove(planted_link);
+        fs::create_symlink("../outside.txt", planted_link);
+      }
+      return ::open(path, flags, mode);
+    };
+    const ToolRun r = run({"build", source.string(), built.string()});
+    platform::reset_file_calls();
+    EXPECT_TRUE(planted) << c.what;
+    EXPECT_EQ(read(outside), "not course data") << c.what;
+    if (c.written) {
+      EXPECT_EQ(r.status, 0) << c.what << ": " << r.out;
+      EXPECT_FALSE(fs::is_symlink(built / "orqv05.p1")) << c.what;
+      EXPECT_EQ(read(built / "orqv05.p1"), passage) << c.what;
+    } else {
+      EXPECT_EQ(r.status, 1) << c.what;
+      EXPECT_NE(r.out.find((built / "orqv05.p1").string() + ": cannot be written"),
+                std::string::npos)
+          << c.what << ": " << r.out;
+      EXPECT_TRUE(fs::is_symlink(built / "orqv05.p1")) << c.what;
+    }
+  }
+}
+
+// The build as run by the course's author: an unprivileged user (nobody, when the tests run as
+// root) who owns the output folder. Returns the tool's exit status.
+int as_author(const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+         ::setresuid(65534, 65534, 65534) != 0))
+      ::_exit(120);
+    std::ostringstream out, err;
+    ::_exit(course_tool::run_tool(args, out, err));
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Course, ARebuildReplacesTheAuthorsReadOnlyFiles) {
+  const std::string answered = [] {
+    course::ScoreRecord r = course::cleared_record("Robin Marsh");
+    r.answers.fill(3);
+    return course::format_scores(r, course::ScoreWriter::kTestMode);
+  }();
+  write(built / "se_orq.dat", answered);
+  // The author's folder, every course file in it made read-only; the source readable to all.
+  for (const auto& e : fs::recursive_directory_iterator(folder.path()))
+    ::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644);
+  ::chmod(folder.path().c_str(), 0755);
+  for (const auto& e : fs::directory_iterator(built)) {
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
+    }
+    ::chmod(e.path().c_str(), 0444);
+  }
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(built.c_str(), 65534, 65534), 0);
+  }
+  const std::string passage = read(built / "orqv01.p1");
+  write(source / "passage1.txt",
+        replace_line(read(source / "passage1.txt"), 2, "=title A New Title"));
+  ::chmod((source / "passage1.txt").c_str(), 0644);
+
+  EXPECT_EQ(as_author({"build", source.string(), built.string()}), 0);
+  EXPECT_NE(read(built / "orqv01.p1"), passage);
+  EXPECT_NE(read(built / "orqv01.p1").find("A New Title"), std::string::npos);
+  EXPECT_EQ(read(built / "se_orq.dat"), answered) << "the student's score file is kept";
+  for (const auto& e : fs::directory_iterator(built))
+    EXPECT_EQ(fs::status(e.path()).permissions(), static_cast<fs::perms>(0444)) << e.path();
 }
 
 TEST_F(Course, MessagesShowAFilesControlCharactersEscaped) {

@@ -355,31 +355,34 @@ TEST(ExplainRun, F5AndF6ToggleAndLeavingTheQuestionClosesBoth) {
 
 TEST(ExplainRun, AnArrowClosesAHighExplanationFirst) {
   Course course;
-  course.lines[1] = {1, 5, 6, 1};  // wrong C (6) and best B (5): 13 rows, top on row 8
+  course.lines[1] = {1, 5, 5, 1};  // wrong C (5) and best B (5): 12 rows, top on row 9
   ExplainRun high(answers({1}), course);
   high.first_pass(kKeyF1, kKeyF1).keys({kKeyF5});
   high.run_until_waiting();
-  EXPECT_EQ(high.console.text(8, 47, 13), " EXPLANATION ");
+  EXPECT_EQ(high.console.text(9, 47, 13), " EXPLANATION ");
 
   ExplainRun up(answers({1}), course);
   up.first_pass(kKeyF1, kKeyF1).keys({kKeyF5, kKeyUp});
   up.run_until_waiting();
-  EXPECT_EQ(trimmed(up.console.text(8, 32, 43)), "") << "the explanation is closed";
+  EXPECT_EQ(trimmed(up.console.text(10, 32, 45)), "") << "the explanation is closed";
   EXPECT_EQ(up.console.text(3, 4, 16), "Passage 1 line 3") << "and the passage moved";
 
   // At the passage's first line Down cannot move it; the explanation still closes.
   ExplainRun down(answers({1}), course);
   down.first_pass(kKeyF1, kKeyF1).keys({kKeyDown, kKeyF5, kKeyDown});
   down.run_until_waiting();
-  EXPECT_EQ(trimmed(down.console.text(8, 32, 43)), "");
+  EXPECT_EQ(trimmed(down.console.text(10, 32, 45)), "");
   EXPECT_EQ(down.console.text(3, 4, 18), "12 Passage 1 title");
   EXPECT_EQ(down.console.text(4, 4, 16), "Passage 1 line 2");
 
-  // An explanation below the passage window stays open while the passage moves.
-  ExplainRun low(answers({1}));
+  // An explanation below the passage window, up to its top on row 10, stays open while the
+  // passage moves.
+  Course lower;
+  lower.lines[1] = {1, 5, 4, 1};  // 11 rows
+  ExplainRun low(answers({1}), lower);
   low.first_pass(kKeyF1, kKeyF1).keys({kKeyF5, kKeyUp});
   low.run_until_waiting();
-  EXPECT_EQ(low.console.text(17, 47, 13), " EXPLANATION ");
+  EXPECT_EQ(low.console.text(10, 47, 13), " EXPLANATION ");
   EXPECT_EQ(low.console.text(3, 4, 16), "Passage 1 line 3");
 }
 

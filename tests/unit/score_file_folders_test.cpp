@@ -9,6 +9,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -591,6 +592,67 @@ TEST_F(Folder, ASecondWriterShowsTheNoticeAndWritesNothing) {
   const std::string saved = folder.read("se_orq.dat");
   EXPECT_EQ(saved.substr(0, 8), "Pat Lee\n");
   EXPECT_EQ(saved.substr(saved.size() - 75, 4), "1230") << "the answer was saved";
+}
+
+TEST_F(Folder, TheLockHolderRemovesOnlyItsOwnStaleTemporaryFiles) {
+  folder.write("se_orq.dat", kOld);
+  folder.write("victim", "keep");
+  enum Kind { kOwnFile, kOthersFile, kLink, kSubfolder };
+  struct Case {
+    const char* name;
+    Kind kind;
+    int age;  // seconds since it was last written
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"se_orq.dat.Ab3xY9.tmp", kOwnFile, 120, true},
+      {"se_orq.dat.Zz0000.tmp", kOwnFile, 3600 * 24, true},
+      {"se_orq.dat.Ab3xY8.tmp", kOwnFile, 5, false},  // a save may be under way
+      {"se_orq.dat.tmp", kOwnFile, 120, false},       // not the pattern: five, seven, a dash, ...
+      {"se_orq.dat.Ab3xY.tmp", kOwnFile, 120, false},
+      {"se_orq.dat.Ab3xY90.tmp", kOwnFile, 120, false},
+      {"se_orq.dat.Ab-xY9.tmp", kOwnFile, 120, false},
+      {"se_orq.dat.Ab3xY9.tmpx", kOwnFile, 120, false},
+      {"other.dat.Ab3xY9.tmp", kOwnFile, 120, false},
+      {"se_orq.dat.Ab3xY7.tmp", kLink, 120, false},
+      {"se_orq.dat.Ab3xY6.tmp", kSubfolder, 120, false},
+      {"se_orq.dat.Ab3xY5.tmp", kOthersFile, 120, !as_root()},  // root's tests can plant one
+  };
+  const auto plant_all = [&] {
+    for (const Case& c : cases) {
+      const fs::path p = at(c.name);
+      fs::remove_all(p);
+      if (c.kind == kLink) fs::create_symlink("victim", p);
+      if (c.kind == kSubfolder) fs::create_directory(p);
+      if (c.kind == kOwnFile || c.kind == kOthersFile) folder.write(c.name, "stale");
+      if (c.kind == kOthersFile && as_root()) {
+        ASSERT_EQ(::chown(p.c_str(), 1, 1), 0);
+      }
+      const timespec then = {::time(nullptr) - c.age, 0};
+      const timespec times[2] = {then, then};
+      ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << c.name;
+    }
+    const timespec then = {::time(nullptr) - 3600, 0};
+    const timespec times[2] = {then, then};
+    ::utimensat(AT_FDCWD, "victim", times, 0);
+  };
+
+  // A writer that cannot take the lock leaves everything: the holder may be saving.
+  OtherWriter first;
+  ASSERT_EQ(first.result(), LockResult::kHeld);
+  plant_all();
+  const std::vector<std::string> all = entries(folder.path());
+  EXPECT_EQ(platform::lock_beside("se_orq.dat"), LockResult::kBusy);
+  EXPECT_EQ(entries(folder.path()), all);
+  first.end(true);
+
+  plant_all();
+  EXPECT_EQ(platform::lock_beside("se_orq.dat"), LockResult::kHeld);
+  for (const Case& c : cases)
+    EXPECT_EQ(fs::exists(fs::symlink_status(at(c.name))), !c.removed) << c.name;
+  EXPECT_EQ(folder.read("victim"), "keep");
+  EXPECT_EQ(folder.read("se_orq.dat"), kOld);
+  EXPECT_TRUE(fs::exists(at("se_orq.dat.lock")));
 }
 
 TEST_F(Folder, SomethingElseWhereTheLockFileShouldBeIsAnError) {

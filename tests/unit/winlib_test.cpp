@@ -1,8 +1,13 @@
 // The window library against the headless console: window table checks and errors, frames,
 // titles, clipping, markup, save and restore, keyboard echo, fatal errors and the printer check.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,6 +72,60 @@ TEST(FatalError, FillsTheScreenWithTheMessageAndExits99) {
   EXPECT_EQ(s.console.console_output(), expected);
   // Left once, without its line end, for the menu that started the program.
   EXPECT_EQ(s.console.error_message(), "ERROR : can't open file READ_SCORES");
+}
+
+// The hand-over file itself, as a real console leaves it in the current folder. Each case runs in
+// a child process, so that an open that would block fails the case instead of hanging the tests.
+TEST(FatalError, TheHandOverGoesOnlyIntoARegularFile) {
+  test_support::ScratchFolder folder;
+  namespace fs = std::filesystem;
+  constexpr const char* kLine = "ERROR : I/O error WRITE_SCORES";
+  const auto leave = [&] {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::alarm(10);
+      platform::HeadlessConsole console;
+      console.platform::Console::leave_error_message(kLine);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  folder.write("victim", "keep");
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    bool written;  // orq_error.txt then holds the line and nothing else
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, true},
+      {"an older, longer message", [&] { folder.write("orq_error.txt", std::string(600, 'x')); },
+       true},
+      {"a FIFO that nobody reads", [] { ::mkfifo("orq_error.txt", 0644); }, false},
+      {"a link to another file", [] { fs::create_symlink("victim", "orq_error.txt"); }, false},
+      {"a folder", [] { fs::create_directory("orq_error.txt"); }, false},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all("orq_error.txt");
+    c.plant();
+    EXPECT_TRUE(leave()) << c.what;
+    EXPECT_EQ(fs::is_regular_file(fs::symlink_status("orq_error.txt")), c.written) << c.what;
+    if (c.written) {
+      EXPECT_EQ(folder.read("orq_error.txt"), kLine) << c.what;
+    }
+  }
+  EXPECT_EQ(folder.read("victim"), "keep");
+
+  // A FIFO with a reader opens at once: nothing goes into it.
+  fs::remove_all("orq_error.txt");
+  ASSERT_EQ(::mkfifo("orq_error.txt", 0644), 0);
+  const int reader = ::open("orq_error.txt", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(leave());
+  char buffer[64];
+  EXPECT_LE(::read(reader, buffer, sizeof buffer), 0);
+  ::close(reader);
 }
 
 TEST(WindowOpen, FrameStylesAndTitle) {

@@ -1,6 +1,10 @@
 // The command line of the class report: the course, the students' folders and where the files go.
+#include <sys/stat.h>
+
+#include <map>
 #include <ostream>
 #include <system_error>
+#include <utility>
 
 #include "platform/file_store.h"
 #include "report/class_report.h"
@@ -21,6 +25,7 @@ constexpr const char* kHelp =
     "  items.csv          per question: the share of each choice, facility, discrimination, flags\n"
     "  class_report.html  the three tables with bar charts, on one page\n"
     "A folder whose score file is missing or broken is listed as FOLDER: MESSAGE and left out.\n"
+    "A folder named twice, by any path, is counted once.\n"
     "Nothing is written into a student folder.\n"
     "\n"
     "Exit status: 0 every folder read, 1 some folder not read or the course unreadable, 2 a usage\n"
@@ -74,7 +79,20 @@ int run_report(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << *why << "\n";
     return 1;
   }
-  for (std::size_t i = 1; i < operands.size(); ++i) add_student(report, operands[i]);
+  // A folder named twice (or by two paths, through a link) is one student: counted once.
+  std::map<std::pair<dev_t, ino_t>, std::string> seen;
+  for (std::size_t i = 1; i < operands.size(); ++i) {
+    struct stat st {};
+    if (::stat(operands[i].c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      const auto [first, fresh] = seen.try_emplace({st.st_dev, st.st_ino}, operands[i]);
+      if (!fresh) {
+        err << "orq_class_report: " << operands[i] << ": the same folder as " << first->second
+            << "; counted once\n";
+        continue;
+      }
+    }
+    add_student(report, operands[i]);
+  }
   for (const std::string& note : report.notes) out << note << "\n";
   for (const FolderError& e : report.errors) out << e.folder << ": " << e.message << "\n";
 
