@@ -49,19 +49,6 @@ Read read_text(const fs::path& path, std::size_t limit, bool cut = false) {
   return {std::move(text), {}};
 }
 
-void append_utf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
 // The name line as the programs store it (code page 437, as the terminal's keys are taken) in
 // UTF-8, without its line end; a control character becomes a blank.
 std::string name_text(const char* stored) {
@@ -69,7 +56,7 @@ std::string name_text(const char* stored) {
   for (const char* p = stored; *p != '\0' && *p != '\n'; ++p) {
     const auto byte = static_cast<unsigned char>(*p);
     if (byte >= 0x80)
-      append_utf8(out, platform::cp437_to_unicode(byte));
+      platform::append_utf8(out, platform::cp437_to_unicode(byte));
     else
       out += byte < 0x20 || byte == 0x7F ? ' ' : static_cast<char>(byte);
   }
