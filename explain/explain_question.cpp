@@ -4,7 +4,6 @@
 #include <array>
 
 #include "course/course_files.h"
-#include "course/help_viewer.h"
 #include "course/passage_viewer.h"
 #include "explain/explanation_mode.h"
 #include "platform/keys.h"

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "course/course_files.h"
-#include "course/help_viewer.h"
 #include "course/passage_viewer.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
