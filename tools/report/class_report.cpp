@@ -112,7 +112,7 @@ std::optional<std::string> load_course(ClassReport& report, const fs::path& cour
     for (const int s : course::record_starts(lines[0])) {
       if (s < 1 || s > static_cast<int>(lines.size())) continue;
       const course::QuestionHeader h = course::parse_header(lines[s - 1]);
-      if (h.question_number >= 1 && h.question_number <= kQuestions)
+      if (h.question_number >= 1 && h.question_number <= course::kQuestions)
         report.letter_set[h.question_number] = h.letter_set == 1 ? 1 : 0;
     }
   }
@@ -145,9 +145,10 @@ void add_student(ClassReport& report, const fs::path& folder) {
   s.counts = score::count_answers(report.table, record.answers);
   if (record.mode_status == course::STATUS_TEST_IN_PROGRESS ||
       record.mode_status == course::STATUS_TEST_COMPLETED)
-    s.time_used = record.time_left >= kTestSeconds ? 0 : kTestSeconds - record.time_left;
+    s.time_used =
+        record.time_left >= course::kClearedTime ? 0 : course::kClearedTime - record.time_left;
   const int total = s.counts.total_correct;
-  for (int q = 1; q <= kQuestions; ++q) {
+  for (int q = 1; q <= course::kQuestions; ++q) {
     const int code = record.answers[q - 1];
     ItemSums& item = report.items[q];
     if (code >= 1 && code <= 4) {
@@ -206,7 +207,7 @@ char choice_letter(const ClassReport& report, int question, int choice) {
 TopicFigures topic_figures(const ClassReport& report, int topic) {
   TopicFigures f;
   f.topic = topic;
-  for (int q = 1; q <= kQuestions; ++q)
+  for (int q = 1; q <= course::kQuestions; ++q)
     if (course::item_topic(report.table, q) == topic) ++f.questions;
   f.asked = f.questions * static_cast<int>(report.students.size());
   for (const Student& s : report.students) f.right += s.counts.topic_correct[topic];
