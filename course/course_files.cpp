@@ -67,4 +67,17 @@ int passage_line_count(const PassageText& passage) {
   return passage_line_count(std::string_view(line_at(passage, 1)));
 }
 
+std::string read_file_text(const char* file_name, std::size_t limit, const char* routine) {
+  TextFile file(file_name);
+  if (!file.is_open()) winlib::fatal_error(winlib::ERR_OPEN, routine);
+  std::string text;
+  while (text.size() < limit) {
+    const int ch = file.get();
+    if (ch == TextFile::kError) winlib::fatal_error(winlib::ERR_IO, routine);
+    if (ch == TextFile::kEnd) break;
+    text.push_back(static_cast<char>(ch));
+  }
+  return text;
+}
+
 }  // namespace course

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "course/course_format.h"
 #include "course/tables.h"
@@ -36,5 +38,9 @@ std::int32_t read_question_bank(QuestionBank& bank, const char* file_name,
 void read_passage(PassageText& passage, const char* file_name);
 // passage_line_count N from the start of line 1: the displayable lines are 1 .. N + 1.
 int passage_line_count(const PassageText& passage);
+
+// A file's text as a text-mode read gives it, at most limit characters (the rest is not read):
+// fatal error 7 under the routine's name when it cannot be opened, 8 when a read fails.
+std::string read_file_text(const char* file_name, std::size_t limit, const char* routine);
 
 }  // namespace course

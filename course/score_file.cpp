@@ -2,7 +2,7 @@
 // writer hands the whole record to the platform, which replaces the file in one step.
 #include "course/score_file.h"
 
-#include "course/text_file.h"
+#include "course/course_files.h"
 #include "platform/file_store.h"
 #include "winlib/window.h"
 
@@ -14,17 +14,7 @@ constexpr int kReadLimit = 4096;
 }  // namespace
 
 void read_scores(ScoreRecord& record, ScoreReader reader) {
-  std::string text;
-  {
-    TextFile file(kScoreFileName);
-    if (!file.is_open()) winlib::fatal_error(winlib::ERR_OPEN, "READ_SCORES");
-    while (text.size() < kReadLimit) {
-      const int ch = file.get();
-      if (ch == TextFile::kError) winlib::fatal_error(winlib::ERR_IO, "READ_SCORES");
-      if (ch == TextFile::kEnd) break;
-      text.push_back(static_cast<char>(ch));
-    }
-  }
+  const std::string text = read_file_text(kScoreFileName, kReadLimit, "READ_SCORES");
   if (text.empty()) winlib::fatal_error(winlib::ERR_IO, "READ_SCORES");
   parse_scores(text, record, reader);
 }

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "course/course_files.h"
-#include "course/help_viewer.h"
 #include "course/passage_viewer.h"
 #include "explain/explanation_mode.h"
 #include "platform/keys.h"
@@ -69,7 +68,7 @@ void open_search_notice() {
     passage_under_notice = false;
   }
   winlib::window_clear(kSearchWindow);
-  put(kSearchWindow, 15, 29, "S E A R C H I N G", 12);
+  winlib::window_puts_at(kSearchWindow, 15, 29, "S E A R C H I N G", 12);
 }
 
 // The screen from before the search comes back, with the passage window showing the passage now
@@ -84,15 +83,16 @@ void close_search_notice(const course::PassageText& passage) {
 
 void show_choices(const Shown& q) {
   if (q.best >= 1 && q.best <= 4) {
-    put(course::kQuestionWindow, q.header.choice_row[q.best - 1], 0,
-        course::choice_labels[q.best + q.letter_offset], 112);
+    winlib::window_puts_at(course::kQuestionWindow, q.header.choice_row[q.best - 1], 0,
+                           course::choice_labels[q.best + q.letter_offset], 112);
   }
   winlib::window_open(kChoicesWindow, winlib::FRAME_DOUBLE_SIDES);
   winlib::window_clear(kChoicesWindow);
   const int attribute = q.answer == q.best ? 10 : 12;
-  put(kChoicesWindow, 0, q.answer == 0 ? 3 : 5, choice_text(q.answer, q.letter_offset), attribute);
-  put(kChoicesWindow, 0, 12, "|", 7);
-  put(kChoicesWindow, 0, 17, choice_text(q.best, q.letter_offset), attribute);
+  winlib::window_puts_at(kChoicesWindow, 0, q.answer == 0 ? 3 : 5,
+                         choice_text(q.answer, q.letter_offset), attribute);
+  winlib::window_puts_at(kChoicesWindow, 0, 12, "|", 7);
+  winlib::window_puts_at(kChoicesWindow, 0, 17, choice_text(q.best, q.letter_offset), attribute);
 }
 
 void write_heading(const char* label, const char* choice) {

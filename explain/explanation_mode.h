@@ -6,7 +6,6 @@
 #include "course/results.h"
 #include "course/score_file.h"
 #include "course/tables.h"
-#include "winlib/window.h"
 
 namespace explain {
 
@@ -28,12 +27,6 @@ inline constexpr int kBoundaryWindow = 3;
 inline constexpr int kChoicesWindow = 5;
 inline constexpr int kOptionWindow = 8;
 inline constexpr int kSearchWindow = 9;
-
-// Text at a place in one of the windows.
-inline void put(int window, int row, int column, const char* text, int attribute) {
-  winlib::window_xy(window, row, column);
-  winlib::window_puts(window, text, attribute);
-}
 
 extern int review_filter;
 // The result a passed-over question gives back: the direction of the last navigation, the

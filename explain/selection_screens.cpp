@@ -34,7 +34,9 @@ constexpr std::array<StartLine, 5> kStartLines = {{
     {9, platform::kKeyF9, " <F9>   -  Start at Question 61"},
 }};
 
-void put_exit_line() { put(kOptionWindow, 12, 0, "              <ESC> EXIT", 7); }
+void put_exit_line() {
+  winlib::window_puts_at(kOptionWindow, 12, 0, "              <ESC> EXIT", 7);
+}
 
 // The next key; Esc ends the program, as on both selection screens.
 std::uint16_t selection_key() {
@@ -48,9 +50,10 @@ std::uint16_t selection_key() {
 void select_filter() {
   winlib::window_open(kOptionWindow, winlib::FRAME_DOUBLE);
   winlib::window_clear(kOptionWindow);
-  for (const Line& line : kOptionLines) put(kOptionWindow, line.row, 0, line.text, 7);
+  for (const Line& line : kOptionLines)
+    winlib::window_puts_at(kOptionWindow, line.row, 0, line.text, 7);
   if (search_direction == RESULT_NO_INCORRECT) {
-    put(kOptionWindow, 11, 0, "           NO MATCHES FOUND", 13);
+    winlib::window_puts_at(kOptionWindow, 11, 0, "           NO MATCHES FOUND", 13);
     search_direction = 0;
   }
   put_exit_line();
@@ -65,7 +68,8 @@ void select_filter() {
 }
 
 int select_start() {
-  for (const StartLine& line : kStartLines) put(kOptionWindow, line.row, 0, line.text, 7);
+  for (const StartLine& line : kStartLines)
+    winlib::window_puts_at(kOptionWindow, line.row, 0, line.text, 7);
   put_exit_line();
   int passage = 0;
   while (passage == 0) {
@@ -79,11 +83,11 @@ int select_start() {
 
 int show_boundary(Boundary kind) {
   winlib::window_open(kBoundaryWindow, winlib::FRAME_SINGLE);
-  put(kBoundaryWindow, 1, 0,
-      kind == FIRST_QUESTION ? "                 -FIRST QUESTION- "
-                             : "                 -LAST QUESTION-  ",
-      12);
-  put(kBoundaryWindow, 5, 8, "SPACE BAR to CONTINUE : <ESC> to EXIT", 7);
+  winlib::window_puts_at(kBoundaryWindow, 1, 0,
+                         kind == FIRST_QUESTION ? "                 -FIRST QUESTION- "
+                                                : "                 -LAST QUESTION-  ",
+                         12);
+  winlib::window_puts_at(kBoundaryWindow, 5, 8, "SPACE BAR to CONTINUE : <ESC> to EXIT", 7);
   const int ch = platform::char_of(winlib::wait_for_keys({platform::kKeyEsc, platform::kKeySpace}));
   winlib::window_close(kBoundaryWindow, 0);
   return ch;

@@ -35,16 +35,6 @@ constexpr int pc_to_ansi(int pc) { return (pc & 8) | ((pc & 1) << 2) | (pc & 2) 
 
 CellStyle style_for_attribute(std::uint8_t attribute, ColourDepth depth);
 
-// The colour pair of a text cell's foreground and background (ANSI numbers, foreground 0..15,
-// background 0..7): 0..127, with pair 0 (light grey on black) the terminal's first pair.
-constexpr int text_colour_pair(int fg, int bg) { return ((fg ^ 7) << 3) | bg; }
-// The pair of a picture cell: upper and lower pixel colours (ANSI 0..15), after the text pairs.
-inline constexpr int kPicturePairBase = 128;
-constexpr int picture_colour_pair(int upper, int lower) {
-  return kPicturePairBase + upper * 16 + lower;
-}
-inline constexpr int kPairsNeededForPicture = kPicturePairBase + 256;
-
 // One frame of the display, a value per cell: a text cell is its character | attribute << 8; a
 // picture cell (kPictureCell set) holds the PC colours of its upper and lower half.
 using Frame = std::array<std::uint32_t, kRows * kColumns>;

@@ -122,6 +122,20 @@ mode_t new_file_mode() {
   return 0644 & ~mask;
 }
 
+// Opens without blocking (a FIFO or a device in a file's place would block) and keeps only a
+// regular file: -1 with errno EINVAL for anything else. The descriptor is left non-blocking.
+int open_regular(const char* path, int flags, mode_t mode) {
+  const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
 enum class TempResult { kRenamed, kNoRoom, kCannotCreate, kWriteFailed };
 
 // Everything up to and including the rename; the file itself is untouched whatever fails before.
@@ -242,15 +256,8 @@ StoreResult replace_file(const char* name, std::string_view bytes, ReplaceMode m
 }
 
 int open_regular_for_reading(const char* name) {
-  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
-  }
-  ::fcntl(fd, F_SETFL, 0);
+  const int fd = open_regular(name, O_RDONLY, 0);
+  if (fd >= 0) ::fcntl(fd, F_SETFL, 0);
   return fd;
 }
 
@@ -299,17 +306,8 @@ void remove_stale_temporaries(const std::string& target) {
     if (is_stale_own_temporary(dir, entry.c_str())) ::unlinkat(dir, entry.c_str(), 0);
 }
 
-// A regular file only, and no open that blocks.
 int open_lock_file(const char* path, int flags, mode_t mode) {
-  const int fd = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
-  }
-  return fd;
+  return open_regular(path, flags | O_NOFOLLOW, mode);
 }
 }  // namespace
 

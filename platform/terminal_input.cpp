@@ -4,12 +4,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <vector>
 
-#include "platform/keys.h"
 #include "platform/terminal_state.h"
 
 namespace platform {

@@ -19,7 +19,7 @@ namespace {
 
 volatile std::sig_atomic_t crash_reset_armed = 0;
 volatile std::sig_atomic_t wake_fd = -1;
-// What the crash handler writes to put the terminal back without curses.
+// What the crash handler writes to put the terminal back.
 char reset_bytes[256];
 std::size_t reset_length = 0;
 struct termios crash_shell_modes;

@@ -34,7 +34,6 @@ struct WakePipe {
 // The signal actions of the console, put back as they were by restore().
 class SignalActions {
  public:
-  // Pre: called before curses starts, so that curses keeps its own hands off these signals.
   void install(const WakePipe& wake);
   void restore();
 

@@ -1,4 +1,5 @@
 // The analysis screen: start-up, the first help page, the summary rows and the two tables.
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -43,23 +44,28 @@ void show_start_help() {
 
 void show_summary() {
   using namespace winlib;
-  char value[16];
   window_xy(0, 0, 1);
   window_puts(0, "STUDENT: ", 7);
   window_xy(0, 0, 11);
   window_puts_plain(0, scores.student_name.data(), 3);  // as it was typed
-  const std::array<const char*, 4> labels = {"Total Questions     = ", "Questions Correct   = ",
-                                             "Questions Incorrect = ", "Percent Correct     = "};
+  const auto two_digits = [](int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%2d", n);
+    return std::string(text);
+  };
+  struct Row {
+    const char* label;
+    std::string value;
+  };
+  const std::array<Row, 4> rows = {{
+      {"Total Questions     = ", "75"},
+      {"Questions Correct   = ", two_digits(counts.total_correct)},
+      {"Questions Incorrect = ", two_digits(75 - counts.total_correct)},
+      {"Percent Correct     = ", format_percent(counts.total_correct, 75, 4)},
+  }};
   for (int i = 0; i < 4; ++i) {
-    window_xy(0, 2 + i, 11);
-    window_puts(0, labels[i], 7);
-    if (i == 0) std::snprintf(value, sizeof value, "75");
-    if (i == 1) std::snprintf(value, sizeof value, "%2d", counts.total_correct);
-    if (i == 2) std::snprintf(value, sizeof value, "%2d", 75 - counts.total_correct);
-    if (i == 3)
-      std::snprintf(value, sizeof value, "%s", format_percent(counts.total_correct, 75, 4).c_str());
-    window_xy(0, 2 + i, 35);
-    window_puts(0, value, 3);
+    window_puts_at(0, 2 + i, 11, rows[i].label, 7);
+    window_puts_at(0, 2 + i, 35, rows[i].value.c_str(), 3);
   }
 }
 

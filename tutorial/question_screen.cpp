@@ -7,7 +7,6 @@
 #include <string>
 
 #include "course/course_files.h"
-#include "course/help_viewer.h"
 #include "course/passage_viewer.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -65,11 +64,6 @@ char explanation_title[40];
 
 bool choice_in_range(int index) { return index >= 0 && index < 4; }
 
-void write_at(int window, int row, int column, const char* text, int attribute) {
-  winlib::window_xy(window, row, column);
-  winlib::window_puts(window, text, attribute);
-}
-
 void close_if_open(int window) {
   if (winlib::window_table[window].active != 0) winlib::window_close(window, 1);
 }
@@ -80,8 +74,8 @@ void write_lines(int window, course::BlockRange range, int attribute) {
 }
 
 void blank_answer_rows() {
-  write_at(kScreen, kLetterRow, 0, kBlankRow, 7);
-  write_at(kScreen, kBoxRow, 0, kBlankRow, 7);
+  winlib::window_puts_at(kScreen, kLetterRow, 0, kBlankRow, 7);
+  winlib::window_puts_at(kScreen, kBoxRow, 0, kBlankRow, 7);
 }
 
 void show_explanation(int index, Kind kind) {
@@ -121,7 +115,8 @@ void close_hint() {
 
 void mark_choice(int choice, const char* text, int attribute) {
   if (choice < 1 || choice > 4) return;
-  write_at(kQuestionWindow, question.header.choice_row[choice - 1], 0, text, attribute);
+  winlib::window_puts_at(kQuestionWindow, question.header.choice_row[choice - 1], 0, text,
+                         attribute);
 }
 
 void mark_best_choice(int choice) {
@@ -133,8 +128,8 @@ void mark_wrong_choice(int choice) { mark_choice(choice, "*", 12); }
 
 void restore_answer_rows(int letter_set) {
   blank_answer_rows();
-  write_at(kScreen, kLetterRow, 0, kLetterRows[letter_set], 7);
-  write_at(kScreen, kBoxRow, 0, answer_box_prompt().c_str(), 7);
+  winlib::window_puts_at(kScreen, kLetterRow, 0, kLetterRows[letter_set], 7);
+  winlib::window_puts_at(kScreen, kBoxRow, 0, answer_box_prompt().c_str(), 7);
 }
 
 // F1, F8, Home and the passage arrows, served alike in every key loop.
@@ -208,7 +203,8 @@ int wait_after_wrong(int wrong) {
 // After the verdict on a choice, whose explanation is open: RESULT_CONTINUE or RESULT_EXIT.
 int wait_continue(int index, Kind kind) {
   blank_answer_rows();
-  write_at(kScreen, kBoxRow, 0, padded(" <SPACE BAR> CONTINUE :  <F5> EXPLANATION").c_str(), 7);
+  winlib::window_puts_at(kScreen, kBoxRow, 0,
+                         padded(" <SPACE BAR> CONTINUE :  <F5> EXPLANATION").c_str(), 7);
   for (;;) {
     const std::uint16_t key = winlib::window_getche(kScreen);
     if (platform::is_char_key(key, platform::kKeySpace)) {
@@ -284,8 +280,9 @@ int work_question() {
     }
     try_number = 2;
     blank_answer_rows();
-    write_at(kScreen, kBoxRow, 0,
-             padded(" <SPACE BAR> CONTINUE : <F2> HINT :  <F5> EXPLANATION").c_str(), 7);
+    winlib::window_puts_at(kScreen, kBoxRow, 0,
+                           padded(" <SPACE BAR> CONTINUE : <F2> HINT :  <F5> EXPLANATION").c_str(),
+                           7);
     hint_shown = false;
     for (;;) {
       const int result = wait_after_wrong(index);
@@ -330,7 +327,7 @@ int present_question(const course::QuestionBank& bank, int record_line,
 
   show_question_rows(record_line);
   letter_offset = question.letter_set == 1 ? 4 : 0;
-  write_at(kScreen, kLetterRow, 0, kLetterRows[question.letter_set], 7);
+  winlib::window_puts_at(kScreen, kLetterRow, 0, kLetterRows[question.letter_set], 7);
   first_choice = -1;
   explanation_shown = false;
   hint_shown = false;

@@ -183,6 +183,11 @@ void window_puts(int n, const char* text, int attribute) {
     window_putchar(n, static_cast<unsigned char>(*p), attribute);
 }
 
+void window_puts_at(int n, int row, int column, const char* text, int attribute) {
+  window_xy(n, row, column);
+  window_puts(n, text, attribute);
+}
+
 void window_puts_plain(int n, const char* text, int attribute) {
   if (slot(n, "WINDOW_PUTS").active == 0) fatal_error(ERR_NOT_ACTIVE, "WINDOW_PUTS");
   for (const char* p = text; *p != '\0'; ++p)

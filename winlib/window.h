@@ -61,6 +61,8 @@ void window_puts(int n, const char* text, int attribute);
 void window_puts_plain(int n, const char* text, int attribute);
 int window_putchar(int n, int ch, int attribute);
 int window_xy(int n, int row, int column);
+// window_xy, then window_puts.
+void window_puts_at(int n, int row, int column, const char* text, int attribute);
 void screen_puts(int row, int column, const char* text, int attribute);
 void screen_putchar(int row, int column, int ch, int attribute);
 void scroll_window(int direction);

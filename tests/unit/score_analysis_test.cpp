@@ -80,19 +80,8 @@ std::string utf8_dump(const HeadlessConsole& console) {
   std::string out;
   for (int r = 0; r < platform::kRows; ++r) {
     std::string line;
-    for (const char byte : trimmed(console.row_text(r))) {
-      const char32_t u = platform::cp437_to_unicode(static_cast<std::uint8_t>(byte));
-      if (u < 0x80) {
-        line += static_cast<char>(u);
-      } else if (u < 0x800) {
-        line += static_cast<char>(0xC0 | (u >> 6));
-        line += static_cast<char>(0x80 | (u & 0x3F));
-      } else {
-        line += static_cast<char>(0xE0 | (u >> 12));
-        line += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        line += static_cast<char>(0x80 | (u & 0x3F));
-      }
-    }
+    for (const char byte : trimmed(console.row_text(r)))
+      platform::append_utf8(line, platform::cp437_to_unicode(static_cast<std::uint8_t>(byte)));
     out += line + "\n";
   }
   return out;

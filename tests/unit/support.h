@@ -30,17 +30,7 @@ inline std::string screen_text(const platform::HeadlessConsole& console) {
   for (int r = 0; r < 25; ++r) {
     std::string line;
     for (int c = 0; c < 80; ++c) {
-      const char32_t u = platform::cp437_to_unicode(console.char_at(r, c));
-      if (u < 0x80) {
-        line += static_cast<char>(u);
-      } else if (u < 0x800) {
-        line += static_cast<char>(0xC0 | (u >> 6));
-        line += static_cast<char>(0x80 | (u & 0x3F));
-      } else {
-        line += static_cast<char>(0xE0 | (u >> 12));
-        line += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        line += static_cast<char>(0x80 | (u & 0x3F));
-      }
+      platform::append_utf8(line, platform::cp437_to_unicode(console.char_at(r, c)));
     }
     out += trimmed(line) + "\n";
   }

@@ -79,27 +79,6 @@ TEST(TerminalStyle, AttributesInEachColourDepth) {
   }
 }
 
-TEST(TerminalStyle, ColourPairsAreDistinctAndFitTheTerminal) {
-  // Pair 0 is the terminal's default pair, so it must be light grey on black; 8-colour
-  // terminals offer 64 pairs, 0 to 63.
-  EXPECT_EQ(platform::text_colour_pair(7, 0), 0);
-  std::vector<bool> used(platform::kPairsNeededForPicture);
-  for (int fg = 0; fg < 16; ++fg)
-    for (int bg = 0; bg < 8; ++bg) {
-      const int pair = platform::text_colour_pair(fg, bg);
-      ASSERT_LT(pair, fg < 8 ? 64 : platform::kPicturePairBase);
-      EXPECT_FALSE(used[pair]) << fg << " on " << bg;
-      used[pair] = true;
-    }
-  for (int up = 0; up < 16; ++up)
-    for (int low = 0; low < 16; ++low) {
-      const int pair = platform::picture_colour_pair(up, low);
-      ASSERT_LT(pair, platform::kPairsNeededForPicture);
-      EXPECT_FALSE(used[pair]) << up << " over " << low;
-      used[pair] = true;
-    }
-}
-
 TEST(TerminalFrame, TextCellsAndTheirChanges) {
   platform::TextScreen screen;
   for (int i = 0; i < platform::kCellBytes; i += 2) {

@@ -49,19 +49,6 @@ Read read_text(const fs::path& path, std::size_t limit, bool cut = false) {
   return {std::move(text), {}};
 }
 
-void append_utf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
 // The name line as the programs store it (code page 437, as the terminal's keys are taken) in
 // UTF-8, without its line end; a control character becomes a blank.
 std::string name_text(const char* stored) {
@@ -69,7 +56,7 @@ std::string name_text(const char* stored) {
   for (const char* p = stored; *p != '\0' && *p != '\n'; ++p) {
     const auto byte = static_cast<unsigned char>(*p);
     if (byte >= 0x80)
-      append_utf8(out, platform::cp437_to_unicode(byte));
+      platform::append_utf8(out, platform::cp437_to_unicode(byte));
     else
       out += byte < 0x20 || byte == 0x7F ? ' ' : static_cast<char>(byte);
   }
@@ -125,7 +112,7 @@ std::optional<std::string> load_course(ClassReport& report, const fs::path& cour
     for (const int s : course::record_starts(lines[0])) {
       if (s < 1 || s > static_cast<int>(lines.size())) continue;
       const course::QuestionHeader h = course::parse_header(lines[s - 1]);
-      if (h.question_number >= 1 && h.question_number <= kQuestions)
+      if (h.question_number >= 1 && h.question_number <= course::kQuestions)
         report.letter_set[h.question_number] = h.letter_set == 1 ? 1 : 0;
     }
   }
@@ -158,9 +145,10 @@ void add_student(ClassReport& report, const fs::path& folder) {
   s.counts = score::count_answers(report.table, record.answers);
   if (record.mode_status == course::STATUS_TEST_IN_PROGRESS ||
       record.mode_status == course::STATUS_TEST_COMPLETED)
-    s.time_used = record.time_left >= kTestSeconds ? 0 : kTestSeconds - record.time_left;
+    s.time_used =
+        record.time_left >= course::kClearedTime ? 0 : course::kClearedTime - record.time_left;
   const int total = s.counts.total_correct;
-  for (int q = 1; q <= kQuestions; ++q) {
+  for (int q = 1; q <= course::kQuestions; ++q) {
     const int code = record.answers[q - 1];
     ItemSums& item = report.items[q];
     if (code >= 1 && code <= 4) {
@@ -219,7 +207,7 @@ char choice_letter(const ClassReport& report, int question, int choice) {
 TopicFigures topic_figures(const ClassReport& report, int topic) {
   TopicFigures f;
   f.topic = topic;
-  for (int q = 1; q <= kQuestions; ++q)
+  for (int q = 1; q <= course::kQuestions; ++q)
     if (course::item_topic(report.table, q) == topic) ++f.questions;
   f.asked = f.questions * static_cast<int>(report.students.size());
   for (const Student& s : report.students) f.right += s.counts.topic_correct[topic];

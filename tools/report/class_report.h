@@ -12,13 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "course/course_format.h"
 #include "course/item_table.h"
 #include "score/analysis.h"
 
 namespace class_report {
-
-inline constexpr int kQuestions = 75;
-inline constexpr int kTestSeconds = 2700;
 
 struct Student {
   std::string folder;  // as named on the command line
@@ -46,11 +44,11 @@ struct ItemSums {
 struct ClassReport {
   std::string course;
   course::ItemTable table;
-  std::array<int, kQuestions + 1> letter_set{};  // 0: A-D, 1: F-J; from the question banks
-  std::vector<std::string> notes;                // what the teacher should know about the course
+  std::array<int, course::kQuestions + 1> letter_set{};  // 0: A-D, 1: F-J; from the question banks
+  std::vector<std::string> notes;  // what the teacher should know about the course
   std::vector<Student> students;
   std::vector<FolderError> errors;
-  std::array<ItemSums, kQuestions + 1> items{};
+  std::array<ItemSums, course::kQuestions + 1> items{};
   std::int64_t sum_total = 0;
   std::int64_t sum_total_squared = 0;
 };

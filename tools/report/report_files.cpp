@@ -81,7 +81,7 @@ std::vector<TopicFigures> topics_in_order(const ClassReport& r) {
 
 std::vector<ItemFigures> items_in_order(const ClassReport& r) {
   std::vector<ItemFigures> order;
-  for (int q = 1; q <= kQuestions; ++q) order.push_back(item_figures(r, q));
+  for (int q = 1; q <= course::kQuestions; ++q) order.push_back(item_figures(r, q));
   std::stable_sort(order.begin(), order.end(), [&](const ItemFigures& a, const ItemFigures& b) {
     return r.items[a.question].right < r.items[b.question].right;
   });
@@ -149,7 +149,7 @@ std::string students_csv(const ClassReport& r) {
                                     std::to_string(s->skipped),
                                     std::to_string(s->unanswered),
                                     std::to_string(c.total_correct),
-                                    percent(c.total_correct, kQuestions),
+                                    percent(c.total_correct, course::kQuestions),
                                     s->time_used < 0 ? "" : std::to_string(s->time_used)};
     for (int g = 1; g <= score::kGroups; ++g)
       row.push_back(percent(c.group_correct[g], c.group_questions[g]));
@@ -283,7 +283,8 @@ std::string report_html(const ClassReport& r) {
          cell(course::mode_status_text(s->mode_status), "nw") +
          cell(std::to_string(s->answered), "n") + cell(std::to_string(s->skipped), "n") +
          cell(std::to_string(s->unanswered), "n") + cell(std::to_string(c.total_correct), "n") +
-         cell(percent(c.total_correct, kQuestions), "n") + cell(time_text(s->time_used), "n");
+         cell(percent(c.total_correct, course::kQuestions), "n") +
+         cell(time_text(s->time_used), "n");
     for (int g = 1; g <= score::kGroups; ++g)
       h += cell(percent(c.group_correct[g], c.group_questions[g]), "n");
     for (int t = 1; t <= score::kTopics; ++t)
