@@ -71,17 +71,6 @@ void idle() {
   timeout(-1);
 }
 
-// Steps through the recorded screens, read at the first step.
-void next_recorded_screen() {
-  static bench::RecordedCell screens[bench::kMaxScreens * bench::kCellsPerScreen];
-  static int count = -1;
-  static int next = 0;
-  if (count < 0) count = bench::read_recorded_screens(screens);
-  if (count == 0) return;
-  draw_recorded(&screens[next * bench::kCellsPerScreen]);
-  next = (next + 1) % count;
-}
-
 }  // namespace
 
 int main() {
@@ -111,7 +100,7 @@ int main() {
       }
       case 'b': clock_tick(); break;
       case 'c': break;
-      case 'n': next_recorded_screen(); break;
+      case 'n': bench::draw_next_recorded_screen(draw_recorded); break;
       case 'i': idle(); break;
       case 'q': endwin(); return 0;
       default: break;

@@ -47,6 +47,14 @@ Run run(const std::vector<std::string>& args) {
   return r;
 }
 
+// The folder of student i. Built by appending: "s" + std::to_string(i) sets off a false -Wrestrict
+// in GCC 12's optimised build.
+std::string student_folder(int i) {
+  std::string name = "s";
+  name += std::to_string(i);
+  return name;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,7 +77,7 @@ int main(int argc, char** argv) {
   int made = 0;
   for (const int n : sizes) {
     for (; made < n; ++made) {
-      const fs::path dir = root / ("s" + std::to_string(made));
+      const fs::path dir = root / student_folder(made);
       fs::create_directories(dir);
       std::string answers(75, '0');
       for (char& c : answers) c = "012349"[random() % 6];
@@ -79,7 +87,7 @@ int main(int argc, char** argv) {
       std::ofstream(dir / "se_orq.dat") << head << answers;
     }
     std::vector<std::string> args = {program, (root / "course").string()};
-    for (int i = 0; i < n; ++i) args.push_back((root / ("s" + std::to_string(i))).string());
+    for (int i = 0; i < n; ++i) args.push_back((root / student_folder(i)).string());
     args.push_back("-o");
     args.push_back((root / "out").string());
     std::vector<Run> runs;

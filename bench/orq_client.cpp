@@ -52,17 +52,6 @@ void idle() {
   }
 }
 
-// Steps through the recorded screens, read at the first step.
-void next_recorded_screen() {
-  static bench::RecordedCell screens[bench::kMaxScreens * bench::kCellsPerScreen];
-  static int count = -1;
-  static int next = 0;
-  if (count < 0) count = bench::read_recorded_screens(screens);
-  if (count == 0) return;
-  draw_recorded(&screens[next * bench::kCellsPerScreen]);
-  next = (next + 1) % count;
-}
-
 }  // namespace
 
 int main() {
@@ -85,7 +74,7 @@ int main() {
       }
       case 'b': clock_tick(); break;
       case 'c': break;
-      case 'n': next_recorded_screen(); break;
+      case 'n': bench::draw_next_recorded_screen(draw_recorded); break;
       case 'i': idle(); break;
       case 'q': platform::exit_program(0);
       default: break;

@@ -49,4 +49,17 @@ inline int read_recorded_screens(RecordedCell* screens) {
   return static_cast<int>(cells / kCellsPerScreen);
 }
 
+// Steps through the recorded screens, drawing the next with draw(const RecordedCell*); they are
+// read at the first step.
+template <typename Draw>
+void draw_next_recorded_screen(Draw draw) {
+  static RecordedCell screens[kMaxScreens * kCellsPerScreen];
+  static int count = -1;
+  static int next = 0;
+  if (count < 0) count = read_recorded_screens(screens);
+  if (count == 0) return;
+  draw(&screens[next * kCellsPerScreen]);
+  next = (next + 1) % count;
+}
+
 }  // namespace bench

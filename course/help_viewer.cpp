@@ -9,8 +9,6 @@ namespace course {
 
 namespace {
 
-constexpr int kHelpWindow = 4;
-
 // Fills slots 1 .. size - 1 (the capacity) from the file.
 template <typename Table>
 void load_lines(Table& help, const char* file_name) {

@@ -10,6 +10,9 @@
 
 namespace course {
 
+// The window every help display opens; each program places it with make_window.
+inline constexpr int kHelpWindow = 4;
+
 inline constexpr const char* kMenuHelpFile = "menu1.hlp";
 inline constexpr const char* kTestHelpFile = "orq_e.hlp";
 inline constexpr const char* kExplanationHelpFile = "orq_ex.hlp";

@@ -25,7 +25,6 @@ const std::array<Option, kOptionCount> options = {{
 
 namespace {
 
-constexpr int kHelpWindow = 4;
 constexpr int kNoticeWindow = 9;
 constexpr int kSelectRow = 20;
 constexpr int kMarkColumn = 24;
@@ -164,7 +163,7 @@ void orq_menu_main() {
   start_screen();
   const std::unique_ptr<course::MenuHelpText> help = winlib::take_buffer<course::MenuHelpText>();
   course::load_help(*help, course::kMenuHelpFile);
-  make_window(kHelpWindow, "", 3, 7, 23, 73, 1);
+  make_window(course::kHelpWindow, "", 3, 7, 23, 73, 1);
   if (logo) show_logo();
   title_screen();
 

@@ -28,7 +28,7 @@ void reset_score() {
 void show_start_help() {
   using namespace winlib;
   const course::HelpLines help = course::help_lines(*help_text);
-  window_open(4, FRAME_SINGLE);
+  window_open(course::kHelpWindow, FRAME_SINGLE);
   course::write_section(help, 0);
   for (;;) {
     const std::uint16_t k = window_getche(0);
@@ -39,7 +39,7 @@ void show_start_help() {
       course::write_section(help, 0);
     }
   }
-  window_close(4, 0);
+  window_close(course::kHelpWindow, 0);
 }
 
 void show_summary() {
@@ -104,7 +104,7 @@ void orq_es_main() {
   clear_screen();
   set_cursor(0, 0);
   make_window(0, kTitle, 0, 0, 24, 78, 1);
-  make_window(4, "", 1, 1, 23, 77, 1);
+  make_window(course::kHelpWindow, "", 1, 1, 23, 77, 1);
   make_window(9, "", 19, 25, 23, 55, 1);
   window_open(0, FRAME_SINGLE);
   printer_wait = wait_for_space;
