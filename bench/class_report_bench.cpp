@@ -33,7 +33,7 @@ Run run(const std::vector<std::string>& args) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
+    if (!std::freopen("/dev/null", "w", stdout)) ::_exit(127);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

@@ -1,9 +1,7 @@
 // Text-mode reading of course files: CR LF as one line end, Ctrl-Z as the end of the file.
 #include "course/text_file.h"
 
-#include <unistd.h>
-
-#include "platform/file_store.h"
+#include <cstdio>
 
 namespace course {
 
@@ -11,14 +9,9 @@ namespace {
 constexpr int kCtrlZ = 26;
 }  // namespace
 
-TextFile::TextFile(const char* name) {
-  // A FIFO or a device in a course file's place would block the open or never end: only a regular
-  // file is read.
-  const int fd = platform::open_regular_for_reading(name);
-  if (fd < 0) return;
-  file_.reset(::fdopen(fd, "rb"));
-  if (!file_) ::close(fd);
-}
+// A FIFO or a device in a course file's place would block the open or never end: only a regular
+// file is read.
+TextFile::TextFile(const char* name) : file_(platform::open_regular_stream(name)) {}
 
 int TextFile::get() {
   if (ended_) return kEnd;

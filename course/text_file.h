@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/file_store.h"
 
 namespace course {
 
@@ -28,10 +28,7 @@ class TextFile {
   LineRead read_line(char* buffer, int size);
 
  private:
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
+  platform::InputFile file_;
   static constexpr int kNoPending = -3;
   int pending_ = kNoPending;  // the character read ahead after a lone CR (EOF included)
   bool ended_ = false;

@@ -1,9 +1,6 @@
 // The title screen and the logo picture: the product and publisher lines that the student leaves
 // with the space bar, and the four-colour logo shown for five to six seconds before them.
-#include <unistd.h>
-
 #include <cstdio>
-#include <memory>
 
 #include "menu/menu.h"
 #include "platform/file_store.h"
@@ -31,10 +28,6 @@ constexpr std::uint8_t kMissingByte = 255;  // four pixels of colour 3
 constexpr int kLogoBackground = 1;          // blue
 constexpr int kLogoSeconds = 5;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 bool probe_logo_mode() {
@@ -45,12 +38,8 @@ bool probe_logo_mode() {
 
 void show_logo() {
   // Only a regular file: a FIFO or a device in the picture's place would block the start.
-  const int fd = platform::open_regular_for_reading(kLogoFile);
-  const std::unique_ptr<std::FILE, FileCloser> file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
-  if (!file) {
-    if (fd >= 0) ::close(fd);
-    winlib::fatal_error(winlib::ERR_OPEN, "DISPLAY");
-  }
+  const platform::InputFile file = platform::open_regular_stream(kLogoFile);
+  if (!file) winlib::fatal_error(winlib::ERR_OPEN, "DISPLAY");
   if (!platform::graphics_begin()) return;
   platform::set_background_colour(kLogoBackground);
   // The file is taken as it is: a short one leaves its missing part in colour 3, a longer one is

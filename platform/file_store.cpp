@@ -261,6 +261,14 @@ int open_regular_for_reading(const char* name) {
   return fd;
 }
 
+InputFile open_regular_stream(const char* name) {
+  const int fd = open_regular_for_reading(name);
+  if (fd < 0) return nullptr;
+  InputFile file(::fdopen(fd, "rb"));
+  if (!file) ::close(fd);
+  return file;
+}
+
 namespace {
 int lock_fd = -1;
 

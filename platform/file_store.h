@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -62,6 +64,13 @@ std::string link_target(const std::string& name);
 // Opens a regular file for reading, without blocking on whatever else may stand in its place.
 // Returns a blocking descriptor, or -1 (errno set; EINVAL for a file that is not regular).
 int open_regular_for_reading(const char* name);
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using InputFile = std::unique_ptr<std::FILE, FileCloser>;
+// The same file as a binary stdio stream; null when it cannot be opened.
+InputFile open_regular_stream(const char* name);
 
 enum class LockResult {
   kHeld,     // this process holds the lock until it ends

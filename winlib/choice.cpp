@@ -7,10 +7,15 @@
 
 namespace winlib {
 
+namespace {
+
+// The key's character turned to lower case (A-Z only); 0 for a key without a character.
 int lower_case_char(std::uint16_t key) {
   const int ch = platform::char_of(key);
   return ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch;
 }
+
+}  // namespace
 
 int choose(const ChoiceRow& row, int start, const ChoiceCalls& calls) {
   int box = start;

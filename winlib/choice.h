@@ -31,7 +31,4 @@ struct ChoiceCalls {
 // result that read_key or other_key gave.
 int choose(const ChoiceRow& row, int start, const ChoiceCalls& calls);
 
-// The key's character turned to lower case (A-Z only); 0 for a key without a character.
-int lower_case_char(std::uint16_t key);
-
 }  // namespace winlib

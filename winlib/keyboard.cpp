@@ -27,13 +27,13 @@ std::uint16_t window_getchx(int n) {
   Window& w = open_window(n, "WINDOW_GETCHX");
   window_xy(n, w.cur_row, w.cur_col);
   const std::uint16_t k = get_key();
-  const int ch = k & 0xFF;
+  const int ch = platform::char_of(k);
   if (ch == 0) return k;
-  if (ch == 8) {
+  if (platform::is_char_key(k, platform::kKeyBackspace)) {
     if (w.cur_col > 0) --w.cur_col;
     window_xy(n, w.cur_row, w.cur_col);
     screen_putchar(w.top + 1 + w.cur_row, w.left + 1 + w.cur_col, ' ', 7);
-  } else if (ch != 13) {
+  } else if (!platform::is_char_key(k, platform::kKeyEnter)) {
     if (w.left + w.cur_col < w.right - 1) {
       screen_putchar(w.top + 1 + w.cur_row, w.left + 1 + w.cur_col, ch, 7);
       ++w.cur_col;
@@ -48,7 +48,7 @@ std::uint16_t window_getche(int n) {
   Window& w = open_window(n, "WINDOW_GETCHE");
   window_xy(n, w.cur_row, w.cur_col);
   const std::uint16_t k = get_key();
-  if ((k & 0xFF) != 0) {
+  if (platform::char_of(k) != 0) {
     correct_row(w);
     window_xy(n, w.cur_row, w.cur_col);
   }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/e2e/vterm_harness.h"
+#include "tests/fixtures/analysis_items.h"
 #include "tests/fixtures/small_course.h"
 
 namespace {
@@ -27,15 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-// Keys: question q's best answer is 1 + q % 4. Topics 1..6 for 13, 15, 10, 16, 10 and 11
-// questions; the student has questions 1 to 50 right.
 std::string item_table() {
-  std::string keys;
-  for (int q = 1; q <= 75; ++q) keys += static_cast<char>('1' + q % 4);
-  return "ORQ ENGLISH ITEMS\n" + keys + std::string(13, '1') + std::string(15, '2') +
-         std::string(10, '3') + std::string(16, '4') + std::string(10, '5') + std::string(11, '6') +
-         "\n";
+  return analysis_items::item_file(analysis_items::keys() + analysis_items::topics() + "\n");
 }
+// The student has questions 1 to 50 right.
 std::string answers() {
   std::string a;
   for (int q = 1; q <= 75; ++q) a += q <= 50 ? static_cast<char>('1' + q % 4) : '9';

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: built with cpack from the build folder, installed with dpkg into a
 # throw-away root, where the files lie where they belong and the launcher runs; its dependencies,
-# as dpkg-shlibdeps found them, are curses and the print service's library and nothing of the tests.
+# as dpkg-shlibdeps found them, are curses and the print service's library and nothing of the tests;
+# and lintian finds no fault with it.
 #   deb_package_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -41,11 +42,26 @@ fi
 for path in usr/bin/orq-english usr/bin/orq_course usr/lib/orq-english/orq_menu \
   usr/lib/orq-english/oe_set usr/share/orq-english/course/se_orq.dat \
   usr/share/orq-english/course/menu1.hlp usr/share/man/man1/orq-english.1.gz \
-  usr/share/man/man1/orq_course.1.gz usr/share/doc/orq-english/FORMAT.md; do
+  usr/share/man/man1/orq_course.1.gz usr/share/doc/orq-english/FORMAT.md \
+  usr/share/doc/orq-english/copyright usr/share/doc/orq-english/changelog.gz; do
   [ -f "$root/$path" ] || { echo "not installed: /$path"; fail=1; }
 done
 dpkg --root="$root" -s orq-english | grep -q '^Status: install ok installed' ||
   { echo "dpkg does not list the package as installed"; fail=1; }
 "$root/usr/bin/orq-english" --version | grep -q '^orq-english ' ||
   { echo "the installed launcher does not run"; fail=1; }
+
+# Debian's own checks of a package: no error or warning, and the programs built hardened.
+if command -v lintian >/dev/null; then
+  if ! lintian_out=$(lintian -I --fail-on none "$deb" 2>&1); then
+    echo "$lintian_out"
+    echo "lintian did not run"
+    fail=1
+  elif grep -E '^[EW]: |hardening-' <<<"$lintian_out"; then
+    echo "lintian finds fault with the package"
+    fail=1
+  fi
+else
+  echo "lintian is not installed: the package's lintian check is skipped"
+fi
 exit $fail

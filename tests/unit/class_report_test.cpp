@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/analysis_items.h"
 #include "tests/fixtures/small_course.h"
 #include "tests/unit/support.h"
 
@@ -76,18 +77,8 @@ std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
   return records;
 }
 
-// Keys: question q's best answer is 1 + q % 4. Topics: 1..13 Punctuation, 14..28 Grammar (15),
-// 29..38 Sentence Structure (10), 39..54 Strategy (16), 55..64 Organization (10), 65..75 Style
-// (11).
-std::string keys() {
-  std::string k;
-  for (int q = 1; q <= 75; ++q) k += static_cast<char>('1' + q % 4);
-  return k;
-}
-std::string topics() {
-  return std::string(13, '1') + std::string(15, '2') + std::string(10, '3') + std::string(16, '4') +
-         std::string(10, '5') + std::string(11, '6');
-}
+using analysis_items::keys;
+using analysis_items::topics;
 
 struct Class {
   ScratchFolder folder;
@@ -96,7 +87,7 @@ struct Class {
 
   explicit Class(const std::string& items = keys() + topics() + "\n") {
     fs::create_directories(course);
-    write(course / "oe_orq.dat", "ORQ ENGLISH ITEMS\n" + items);
+    write(course / "oe_orq.dat", analysis_items::item_file(items));
     // Passage 1's bank letters its even questions F G H J.
     write(course / "orqv01.dat", small_course::question_bank_file(1, 15));
   }

@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "score/analysis.h"
 #include "score/score.h"
+#include "tests/fixtures/analysis_items.h"
 #include "tests/fixtures/small_course.h"
 #include "tests/unit/course_support.h"
 #include "tests/unit/support.h"
@@ -22,19 +23,9 @@ using platform::HeadlessConsole;
 using test_support::ScratchFolder;
 using test_support::trimmed;
 
-// Keys: question q's best answer is 1 + q % 4. Topics: 1..13 Punctuation, 14..28 Grammar (15),
-// 29..38 Sentence Structure (10), 39..54 Strategy (16), 55..64 Organization (10), 65..75 Style
-// (11).
-std::string keys() {
-  std::string k;
-  for (int q = 1; q <= 75; ++q) k += static_cast<char>('1' + q % 4);
-  return k;
-}
-std::string topics() {
-  return std::string(13, '1') + std::string(15, '2') + std::string(10, '3') + std::string(16, '4') +
-         std::string(10, '5') + std::string(11, '6');
-}
-std::string item_file(const std::string& entries) { return "ORQ ENGLISH ITEMS\n" + entries; }
+using analysis_items::item_file;
+using analysis_items::keys;
+using analysis_items::topics;
 
 // The answers that are right for questions first..last and `other` elsewhere.
 std::string right_for(int first, int last, char other = '0') {
