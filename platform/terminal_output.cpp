@@ -225,9 +225,33 @@ void TerminalConsole::State::enter_program_modes(bool enter_screen) {
   forget_terminal();
 }
 
+// A terminal without an alternate screen keeps the program's last screen: the shell's prompt
+// goes on the line under what it shows, not into it where the cursor stood.
+void TerminalConsole::State::leave_below_screen() {
+  if (!shown_valid) return;
+  int last = -1;
+  for (int i = 0; i < kRows * kColumns; ++i) {
+    const std::uint32_t value = shown[i];
+    const bool blank = (value & kPictureCell) == 0 && (value & 0x7000) == 0 &&
+                       ((value & 0xFF) == ' ' || (value & 0xFF) == 0 || (value & 0xFF) == 0xFF);
+    if (!blank) last = i / kColumns;
+  }
+  out += caps.sgr0;
+  pen.known = false;
+  if (last + 1 < rows) {
+    move_to(last + 1, 0);
+  } else {
+    move_to(rows - 1, 0);
+    out += "\r\n";
+  }
+}
+
 void TerminalConsole::State::restore() {
   if (!open || restored) return;
-  if (!terminal_gone()) leave_program_modes(!screen_held);
+  if (!terminal_gone()) {
+    if (!screen_held && caps.rmcup.empty()) leave_below_screen();
+    leave_program_modes(!screen_held);
+  }
   restored = true;
   terminal::disarm_crash_reset();
   signals.restore();

@@ -85,6 +85,7 @@ struct TerminalConsole::State {
   void flush();
   void leave_program_modes(bool leave_screen);
   void enter_program_modes(bool enter_screen);
+  void leave_below_screen();
   void restore();
   void say_console_text();
 

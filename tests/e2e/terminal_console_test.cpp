@@ -135,6 +135,27 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TestModeScreen,
                            return name + (info.param.colour ? "" : "_no_colour");
                          });
 
+// Without an alternate screen the last screen stays on the terminal: the shell's prompt comes on
+// a line of its own under it, not over the answer boxes where the cursor stood.
+TEST(NoAlternateScreen, TheShellGoesOnUnderTheLastScreen) {
+  for (const char* term : {"linux", "vt100"}) {
+    SCOPED_TRACE(term);
+    Launch launch;
+    launch.term = term;
+    TestModeRun run(launch);
+    Terminal& t = *run.terminal;
+    ASSERT_TRUE(run.reach_first_question()) << t.screen_dump();
+    t.send(e2e::keys::kEsc);
+    EXPECT_EQ(t.wait_exit(), 157);
+    // The whole screen was used, so it moved up a line to make room.
+    EXPECT_EQ(t.cursor_row(), 24) << t.screen_dump();
+    EXPECT_EQ(t.cursor_column(), 0);
+    EXPECT_EQ(t.row_text(24), "") << t.screen_dump();
+    EXPECT_EQ(t.row_text(23), kKeyLine) << t.screen_dump();
+    EXPECT_EQ(t.text(22, 1, 5), " [ ] ") << t.screen_dump();
+  }
+}
+
 TEST(SmallTerminal, ShowsANoticeAndEscEndsWithTheVideoError) {
   Launch launch;
   launch.columns = 79;
