@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "course/course_files.h"
+#include "course/help_viewer.h"
 #include "platform/keys.h"
 #include "winlib/window.h"
 
@@ -20,8 +21,7 @@ void reset_passage_viewer() {
 
 namespace {
 
-constexpr int kPassageWindow = 7;
-constexpr int kFullWindow = 4;
+constexpr int kFullWindow = kHelpWindow;
 constexpr int kPageLines = 19;
 
 void put_line(int window, const PassageText& passage, int i) {

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "course/help_viewer.h"
+#include "course/passage_viewer.h"
 #include "course/score_file.h"
 #include "course/tables.h"
 
@@ -29,7 +30,6 @@ struct WindowPlace {
 };
 // The windows all three programs place alike.
 inline constexpr int kQuestionWindow = 1;
-inline constexpr int kPassageWindow = 7;
 inline constexpr WindowPlace kQuestionTextPlace = {kQuestionWindow, "", 10, 2, 22, 77, 0};
 inline constexpr WindowPlace kPassagePlace = {kPassageWindow, "", 2, 3, 9, 75, 1};
 inline constexpr WindowPlace kHelpPlace = {kHelpWindow, "", 3, 4, 24, 77, 1};

@@ -165,27 +165,27 @@ void TerminalConsole::State::show_cursor(bool visible) {
   cursor_visible = visible;
 }
 
+bool TerminalConsole::State::short_gap_in_pen_look(const Frame& next, int index) const {
+  const int row = index / kColumns;
+  const int column = index % kColumns;
+  if (!pen.known || row != at_row || column <= at_column || column - at_column > 3) return false;
+  for (int c = at_column; c < column; ++c) {
+    CellStyle style = look_of(next[row * kColumns + c], depth, glyphs).style;
+    style.invisible = false;
+    if (style != pen.style) return false;
+  }
+  return true;
+}
+
 void TerminalConsole::State::present() {
   if (!can_draw() || too_small) return;
   const Frame next = picture_shown ? picture_frame(picture_memory(), background_colour())
                                    : text_frame(text_screen());
   if (shown_valid) {
-    const std::vector<int> changed = changed_cells(shown, next);
-    for (const int i : changed) {
+    for (const int i : changed_cells(shown, next)) {
       // A gap of a few cells in the pen's look costs less sent again than a cursor address.
-      const int row = i / kColumns;
-      const int column = i % kColumns;
-      if (row == at_row && column > at_column && column - at_column <= 3) {
-        bool same_look = pen.known;
-        for (int c = at_column; c < column && same_look; ++c) {
-          CellStyle style = look_of(next[row * kColumns + c], depth, glyphs).style;
-          style.invisible = false;
-          same_look = style == pen.style;
-        }
-        if (same_look)
-          for (int c = at_column; c < column; ++c)
-            draw_cell(row * kColumns + c, next[row * kColumns + c]);
-      }
+      if (short_gap_in_pen_look(next, i))
+        for (int gap = at_row * kColumns + at_column; gap < i; ++gap) draw_cell(gap, next[gap]);
       draw_cell(i, next[i]);
     }
   } else {

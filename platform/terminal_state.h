@@ -75,6 +75,9 @@ struct TerminalConsole::State {
   bool can_draw() { return open && !restored && !in_child && !terminal_gone(); }
   void present();
   void draw_cell(int index, std::uint32_t value);
+  // Whether the cells from the terminal's cursor up to this one, on its row, are few and all in
+  // the pen's look.
+  bool short_gap_in_pen_look(const Frame& next, int index) const;
   void set_pen(const CellStyle& style);
   void move_to(int row, int column);
   void show_cursor(bool visible);

@@ -1,4 +1,4 @@
-// Keys through the real terminal console and curses, under several terminal types: the encodings
+// Keys through the real terminal console, under several terminal types: the encodings
 // that terminals send for the function and cursor keys (including those the terminal type does not
 // describe) and their modified forms, Alt-letters, unknown sequences and paste markers, both
 // Backspaces, Enter, a lone Esc without delay, and characters beyond ASCII.
@@ -87,7 +87,7 @@ TEST_P(KeysUnder, EachEncodingGivesItsPcKeyCode) {
         << want << " got " << t.row_text(0);
   }
 
-  // A lone Esc is told apart at once, not after curses' usual second.
+  // A lone Esc is told apart at once, not after the second a curses program waits by default.
   const auto sent = std::chrono::steady_clock::now();
   t.send(e2e::keys::kEsc);
   EXPECT_TRUE(t.wait_for_text_at(0, 0, "key 011B #" + std::to_string(++count)));
