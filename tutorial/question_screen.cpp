@@ -62,10 +62,8 @@ char explanation_title[40];
 
 bool choice_in_range(int index) { return index >= 0 && index < 4; }
 
-bool is_open(int window) { return winlib::window_table[window].active != 0; }
-
 void close_if_open(int window) {
-  if (is_open(window)) winlib::window_close(window, 1);
+  if (winlib::window_is_open(window)) winlib::window_close(window, 1);
 }
 
 void write_lines(int window, course::BlockRange range, int attribute) {
@@ -93,7 +91,7 @@ void show_explanation(int index, Kind kind) {
 }
 
 void toggle_explanation(int index, Kind kind) {
-  if (is_open(kExplanationWindow)) {
+  if (winlib::window_is_open(kExplanationWindow)) {
     winlib::window_close(kExplanationWindow, 1);
   } else {
     show_explanation(index, kind);
@@ -273,7 +271,7 @@ int work_question() {
       const int result = wait_after_wrong(index);
       if (result == RESULT_EXIT) return RESULT_EXIT;
       if (result == RESULT_CONTINUE) break;
-      if (is_open(kHintWindow))
+      if (winlib::window_is_open(kHintWindow))
         winlib::window_close(kHintWindow, 1);
       else
         show_hint();
