@@ -39,6 +39,15 @@ std::string with_parameter(const std::string& cap, long a, long b = 0) {
   return out != nullptr ? without_padding(out) : std::string{};
 }
 
+// A direct-colour terminal (more colours than a palette holds) takes a colour number above 7 as a
+// red-green-blue value, so the bright colours 8 to 15 go as the values the PC showed (each of red,
+// green and blue 0x55 or 0xFF); 0 to 7 stay the terminal's own.
+long direct_colour(int ansi) {
+  if (ansi < 8) return ansi;
+  const auto level = [ansi](int bit) { return (ansi & bit) != 0 ? 0xFFL : 0x55L; };
+  return (level(1) << 16) | (level(2) << 8) | level(4);
+}
+
 }  // namespace
 
 Capabilities load_capabilities(int fd) {
@@ -67,8 +76,9 @@ Capabilities load_capabilities(int fd) {
   if (!setaf.empty() && !setab.empty() && colours >= 8) {
     caps.colours = colours;
     for (int c = 0; c < 16 && c < colours; ++c) {
-      caps.foreground[c] = with_parameter(setaf, c);
-      caps.background[c] = with_parameter(setab, c);
+      const long value = colours > 256 ? direct_colour(c) : c;
+      caps.foreground[c] = with_parameter(setaf, value);
+      caps.background[c] = with_parameter(setab, value);
     }
   }
   return caps;

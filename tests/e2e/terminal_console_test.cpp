@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -154,6 +155,42 @@ TEST(NoAlternateScreen, TheShellGoesOnUnderTheLastScreen) {
     EXPECT_EQ(t.row_text(23), kKeyLine) << t.screen_dump();
     EXPECT_EQ(t.text(22, 1, 5), " [ ] ") << t.screen_dump();
   }
+}
+
+// A direct-colour terminal reads a colour number above 7 as red, green and blue: the bright
+// colours must go as those values, or light red comes out as 0x000009, black on black.
+TEST(DirectColour, BrightColoursShowAsThePcShowedThem) {
+  e2e::ScratchFolder terminfo;
+  {
+    // Red, green and blue apart by semicolons, the form the emulator under the tests reads.
+    std::ofstream source(terminfo.path() / "direct.src");
+    source << "direct-test|direct colour,\n"
+              "\tcolors#0x1000000, pairs#0x10000, use=xterm-256color,\n"
+              "\tsetab=\\E[%?%p1%{8}%<%t4%p1%d%e48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;"
+              "%p1%{255}%&%d%;m,\n"
+              "\tsetaf=\\E[%?%p1%{8}%<%t3%p1%d%e38;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;"
+              "%p1%{255}%&%d%;m,\n";
+  }
+  const std::string tic = "tic -x -o '" + terminfo.path().string() + "' '" +
+                          (terminfo.path() / "direct.src").string() + "'";
+  ASSERT_EQ(std::system(tic.c_str()), 0);
+
+  Launch launch;
+  launch.term = "direct-test";
+  launch.env.push_back("TERMINFO=" + terminfo.path().string());
+  TestModeRun run(launch);
+  Terminal& t = *run.terminal;
+  ASSERT_TRUE(run.reach_first_question()) << t.screen_dump();
+  ASSERT_TRUE(t.wait_for_text_at(1, 56, "TIME LEFT:")) << t.screen_dump();
+  const e2e::Cell clock = t.cell(1, 56);  // attribute 12, light red
+  EXPECT_EQ(clock.fg, e2e::kRgbColour);
+  EXPECT_EQ(clock.fg_rgb, 0xFF5555) << std::hex << clock.fg_rgb;
+  const e2e::Cell number = t.cell(10, 14);  // attribute 14, yellow
+  EXPECT_EQ(number.fg_rgb, 0xFFFF55) << std::hex << number.fg_rgb;
+  // The eight dark colours stay the terminal's own palette: the title in light grey.
+  EXPECT_EQ(t.cell(0, 30).fg, 7);
+  t.send(e2e::keys::kEsc);
+  EXPECT_EQ(t.wait_exit(), 157);
 }
 
 TEST(SmallTerminal, ShowsANoticeAndEscEndsWithTheVideoError) {

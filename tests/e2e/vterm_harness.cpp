@@ -379,6 +379,8 @@ Cell Terminal::cell(int row, int column) const {
   }
   out.fg = colour_number(c.fg, true);
   out.bg = colour_number(c.bg, false);
+  if (out.fg == kRgbColour)
+    out.fg_rgb = (static_cast<long>(c.fg.rgb.red) << 16) | (c.fg.rgb.green << 8) | c.fg.rgb.blue;
   out.bold = c.attrs.bold != 0;
   out.underline = c.attrs.underline != 0;
   out.reverse = c.attrs.reverse != 0;

@@ -82,6 +82,7 @@ struct Cell {
   std::string text;  // UTF-8; a blank for an empty cell
   int fg = kDefaultColour;
   int bg = kDefaultColour;
+  long fg_rgb = -1;  // 0xRRGGBB when fg is kRgbColour
   bool bold = false;
   bool underline = false;
   bool reverse = false;
