@@ -39,9 +39,7 @@ struct Shown {
   course::BlockRange best_block;
   course::BlockRange answer_block;  // only when answer != best
   int height = 0;                   // rows inside the explanation window
-  bool explanation_open = false;
   int explanation_top = 21;
-  bool choices_shown = false;
 };
 
 // The choices box and the explanation headings name a choice so; a best answer outside 1..4 is
@@ -116,17 +114,15 @@ void open_explanation(const course::QuestionBank& bank, Shown& q) {
   }
   write_heading(" BEST ANSWER:", choice_text(q.best, q.letter_offset));
   write_block(bank, q.best_block, 10);
-  q.explanation_open = true;
 }
 
-void close_explanation(Shown& q) {
-  if (!q.explanation_open) return;
+void close_explanation() {
+  if (!winlib::window_is_open(kExplanationWindow)) return;
   winlib::window_close(kExplanationWindow, 1);
-  q.explanation_open = false;
 }
 
 // Reads keys until one gives a result: a navigation result, or one of the two toggles.
-int explain_keys(Shown& q, const course::HelpText& help, const course::PassageText& passage) {
+int explain_keys(const Shown& q, const course::HelpText& help, const course::PassageText& passage) {
   for (;;) {
     const std::uint16_t key = winlib::window_getche(0);
     if (platform::is_char_key(key, platform::kKeyEsc)) return RESULT_EXIT;
@@ -143,7 +139,7 @@ int explain_keys(Shown& q, const course::HelpText& help, const course::PassageTe
       case platform::kKeyDown:
         // The passage must not move under an explanation that covers it, even when it cannot
         // move.
-        if (q.explanation_top < kBelowPassageWindow) close_explanation(q);
+        if (q.explanation_top < kBelowPassageWindow) close_explanation();
         break;
       default: break;
     }
@@ -196,27 +192,25 @@ int explain_question(const course::QuestionBank& bank, int s, const course::Help
 
   winlib::window_xy(0, 23, 76);
   show_choices(q);
-  q.choices_shown = true;
 
   int result = 0;
   for (;;) {
     result = explain_keys(q, help, passage);
     if (result == kToggleExplanation) {
-      if (q.explanation_open)
-        close_explanation(q);
+      if (winlib::window_is_open(kExplanationWindow))
+        close_explanation();
       else
         open_explanation(bank, q);
     } else if (result == kToggleChoices) {
-      if (q.choices_shown)
+      if (winlib::window_is_open(kChoicesWindow))
         winlib::window_close(kChoicesWindow, 0);
       else
         show_choices(q);
-      q.choices_shown = !q.choices_shown;
     } else {
       break;
     }
   }
-  close_explanation(q);
+  close_explanation();
   winlib::window_close(kChoicesWindow, 0);
   return result;
 }

@@ -14,7 +14,8 @@ namespace intro {
 
 namespace {
 
-constexpr int kPageWindow = 4;
+// The help window: write_section writes the pages into it.
+constexpr int kPageWindow = course::kHelpWindow;
 
 void show_page(const course::MenuHelpText& text, const Pages& pages, int page) {
   course::write_section(course::help_lines(text), pages.section[page]);

@@ -57,15 +57,13 @@ Question question;
 // State kept across the questions of a run (the passage on screen is the passage viewer's).
 int letter_offset = 0;
 int first_choice = -1;
-bool explanation_shown = false;
-bool hint_shown = false;
 // Window 2's title lives as long as its definition.
 char explanation_title[40];
 
 bool choice_in_range(int index) { return index >= 0 && index < 4; }
 
 void close_if_open(int window) {
-  if (winlib::window_table[window].active != 0) winlib::window_close(window, 1);
+  if (winlib::window_is_open(window)) winlib::window_close(window, 1);
 }
 
 void write_lines(int window, course::BlockRange range, int attribute) {
@@ -93,7 +91,7 @@ void show_explanation(int index, Kind kind) {
 }
 
 void toggle_explanation(int index, Kind kind) {
-  if (winlib::window_table[kExplanationWindow].active != 0) {
+  if (winlib::window_is_open(kExplanationWindow)) {
     winlib::window_close(kExplanationWindow, 1);
   } else {
     show_explanation(index, kind);
@@ -106,11 +104,6 @@ void show_hint() {
   winlib::window_clear(kHintWindow);
   winlib::window_xy(kHintWindow, 0, 0);
   write_lines(kHintWindow, question.blocks.hint, 13);
-}
-
-void close_hint() {
-  close_if_open(kHintWindow);
-  hint_shown = false;
 }
 
 void mark_choice(int choice, const char* text, int attribute) {
@@ -176,24 +169,16 @@ int wait_after_wrong(int wrong) {
   for (;;) {
     const std::uint16_t key = winlib::window_getche(kScreen);
     if (platform::is_char_key(key, platform::kKeySpace)) {
-      close_hint();
+      close_if_open(kHintWindow);
       close_if_open(kExplanationWindow);
-      explanation_shown = false;
       return RESULT_CONTINUE;
     }
     if (platform::is_char_key(key, platform::kKeyEsc)) return RESULT_EXIT;
     if (key == platform::kKeyF2) return RESULT_HINT;
     if (key == platform::kKeyF5) {
       // The hint lies over the explanation: it goes first, so that each restores what it covered.
-      // Its flag goes with it, so that the next F2 opens the hint again rather than doing nothing.
-      close_hint();
-      if (explanation_shown) {
-        close_if_open(kExplanationWindow);
-        explanation_shown = false;
-      } else {
-        show_explanation(wrong, kIncorrect);
-        explanation_shown = true;
-      }
+      close_if_open(kHintWindow);
+      toggle_explanation(wrong, kIncorrect);
     } else {
       serve_common_key(key);
     }
@@ -269,7 +254,6 @@ int work_question() {
       return wait_continue(index, kBest);
     }
     mark_wrong_choice(index + 1);
-    explanation_shown = true;
     show_explanation(index, kIncorrect);
     if (try_number == 2) {
       if (wait_continue(index, kIncorrect) == RESULT_EXIT) return RESULT_EXIT;
@@ -283,19 +267,16 @@ int work_question() {
     winlib::window_puts_at(kScreen, kBoxRow, 0,
                            padded(" <SPACE BAR> CONTINUE : <F2> HINT :  <F5> EXPLANATION").c_str(),
                            7);
-    hint_shown = false;
     for (;;) {
       const int result = wait_after_wrong(index);
       if (result == RESULT_EXIT) return RESULT_EXIT;
       if (result == RESULT_CONTINUE) break;
-      if (hint_shown) {
-        close_hint();
-      } else {
+      if (winlib::window_is_open(kHintWindow))
+        winlib::window_close(kHintWindow, 1);
+      else
         show_hint();
-        hint_shown = true;
-      }
     }
-    close_hint();
+    close_if_open(kHintWindow);
     restore_answer_rows(question.letter_set);
   }
 }
@@ -311,8 +292,6 @@ void reset_question_screen() {
   question = Question{};
   letter_offset = 0;
   first_choice = -1;
-  explanation_shown = false;
-  hint_shown = false;
 }
 
 int present_question(const course::QuestionBank& bank, int record_line,
@@ -329,8 +308,6 @@ int present_question(const course::QuestionBank& bank, int record_line,
   letter_offset = question.letter_set == 1 ? 4 : 0;
   winlib::window_puts_at(kScreen, kLetterRow, 0, kLetterRows[question.letter_set], 7);
   first_choice = -1;
-  explanation_shown = false;
-  hint_shown = false;
 
   const int result = work_question();
   restore_answer_rows(question.letter_set);

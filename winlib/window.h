@@ -36,6 +36,8 @@ struct Window {
 };
 
 extern std::array<Window, kWindowCount> window_table;
+// Whether window n is open. Pre: n is 0 .. kWindowCount - 1.
+inline bool window_is_open(int n) { return window_table[n].active != 0; }
 // 0 normal, 1 reverse, 2 highlight; changed only by "{", "}" and "@" passing through
 // window_putchar.
 extern int markup_mode;
