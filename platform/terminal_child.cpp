@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/terminal_state.h"
@@ -22,16 +24,20 @@ namespace {
 // Runs the program and waits for it. The child's exec errno comes back on a pipe that closes
 // unread when the exec succeeds. Between fork and exec the child makes only async-signal-safe
 // calls: its arguments and environment are built before the fork.
-ChildResult spawn_and_wait(const std::string& path, bool screen_held) {
+ChildResult spawn_and_wait(const std::string& path, bool screen_held,
+                           const std::string& keys_ahead) {
   ChildResult result;
   std::string program = path;
   char* const argv[] = {program.data(), nullptr};
-  const std::string held = std::string(terminal::screen_held_variable()) + "=1";
+  const std::string held = std::string(terminal::screen_held_variable()) + "=";
+  const std::string ahead = std::string(terminal::keys_ahead_variable()) + "=";
   std::vector<std::string> env_strings;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::string_view(*e).substr(0, held.size() - 1) != held.substr(0, held.size() - 1))
-      env_strings.emplace_back(*e);
-  if (screen_held) env_strings.push_back(held);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (!entry.starts_with(held) && !entry.starts_with(ahead)) env_strings.emplace_back(entry);
+  }
+  if (screen_held) env_strings.push_back(held + "1");
+  if (!keys_ahead.empty()) env_strings.push_back(ahead + keys_ahead);
   std::vector<char*> envp;
   for (std::string& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
@@ -77,11 +83,21 @@ ChildResult spawn_and_wait(const std::string& path, bool screen_held) {
 ChildResult TerminalConsole::run_child(const std::string& path) {
   State& s = *state_;
   const bool hand_over = s.can_draw();
-  if (hand_over) s.leave_program_modes(false);
+  // Keys read with the one that chose the child but not used were typed ahead for the child.
+  std::string keys_ahead;
+  if (hand_over) {
+    for (const std::uint16_t key : s.keys) {
+      char code[8];
+      std::snprintf(code, sizeof code, "%s%04X", keys_ahead.empty() ? "" : ",", key);
+      keys_ahead += code;
+    }
+    s.keys.clear();
+    s.leave_program_modes(false);
+  }
   s.in_child = true;
   // Told even on a terminal without an alternate screen: the child then leaves its last screen as
   // it is (no line for a shell's prompt), since this program draws over it at once.
-  const ChildResult result = spawn_and_wait(path, hand_over);
+  const ChildResult result = spawn_and_wait(path, hand_over, keys_ahead);
   s.in_child = false;
   if (hand_over) {
     // A child that is not ours may have left the alternate screen: enter it again (a terminal

@@ -134,6 +134,23 @@ TEST(MenuRoad, AChildOnATerminalWithoutAnAlternateScreenLeavesItsScreenUnmoved) 
   EXPECT_EQ(t.wait_exit(), 157);
 }
 
+// Keys typed ahead, before the menu has started the child they were meant for, reach that child:
+// Space past the title screen, B for Test Mode and Space past its introduction, typed at once.
+TEST(MenuRoad, KeysTypedAheadOfAChildReachIt) {
+  e2e::ScratchFolder folder;
+  fill_course(folder);
+  folder.write("se_orq.dat", "Kim\n2700\n2700\n0\n99\n" + std::string(75, '0'));
+  e2e::Terminal t(
+      {.program = e2e::program("orq_menu"), .folder = folder.path().string(), .term = "linux"});
+  ASSERT_TRUE(t.wait_for_text("<SPACE BAR> START")) << t.screen_dump();
+  t.send(" b ");
+  ASSERT_TRUE(t.wait_for_text("Question text of number 1")) << t.screen_dump();
+  t.send(e2e::keys::kEsc);
+  ASSERT_TRUE(t.wait_for_text_at(2, 10, "Test Mode in progress")) << t.screen_dump();
+  t.send(e2e::keys::kEsc);
+  EXPECT_EQ(t.wait_exit(), 157);
+}
+
 TEST(MenuRoad, TutorialModeLeftAndResumedThroughOptionDUntilItIsCompleted) {
   // The tutorial course (its last passage holds three questions) with all but its last two
   // questions answered.
