@@ -79,7 +79,9 @@ ChildResult TerminalConsole::run_child(const std::string& path) {
   const bool hand_over = s.can_draw();
   if (hand_over) s.leave_program_modes(false);
   s.in_child = true;
-  const ChildResult result = spawn_and_wait(path, hand_over && !s.caps.smcup.empty());
+  // Told even on a terminal without an alternate screen: the child then leaves its last screen as
+  // it is (no line for a shell's prompt), since this program draws over it at once.
+  const ChildResult result = spawn_and_wait(path, hand_over);
   s.in_child = false;
   if (hand_over) {
     // A child that is not ours may have left the alternate screen: enter it again (a terminal

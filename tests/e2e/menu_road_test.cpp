@@ -115,6 +115,25 @@ TEST(MenuRoad, NewNameThenAFewTestAnswersAndBackToTheMenu) {
   EXPECT_EQ(t.wait_exit(), 157);  // -99
 }
 
+// On a terminal without an alternate screen a child of the menu leaves its screen unmoved: no line
+// feed scrolls it up (for a shell's prompt) before the menu draws over it.
+TEST(MenuRoad, AChildOnATerminalWithoutAnAlternateScreenLeavesItsScreenUnmoved) {
+  e2e::ScratchFolder folder;
+  fill_course(folder);
+  e2e::Terminal t(
+      {.program = e2e::program("orq_menu"), .folder = folder.path().string(), .term = "linux"});
+  pass_title_screen(t, false);
+  const std::size_t before_child = t.output().size();
+  t.send("f");
+  ASSERT_TRUE(t.wait_for_text("Clear score file : No[X]  or  Yes[ ]")) << t.screen_dump();
+  t.send("n");
+  ASSERT_TRUE(t.wait_for_text_at(0, 25, " ORQ ENGLISH MENU : TEST #1 ")) << t.screen_dump();
+  t.settle();
+  EXPECT_EQ(t.output().find('\n', before_child), std::string::npos);
+  t.send(e2e::keys::kEsc);
+  EXPECT_EQ(t.wait_exit(), 157);
+}
+
 TEST(MenuRoad, TutorialModeLeftAndResumedThroughOptionDUntilItIsCompleted) {
   // The tutorial course (its last passage holds three questions) with all but its last two
   // questions answered.
