@@ -28,10 +28,12 @@ int percent_tenths(int correct, int questions) {
   return static_cast<int>((2LL * correct * 1000 + questions) / (2LL * questions));
 }
 
+std::string tenths_text(int tenths) {
+  return tenths < 0 ? "-" : std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
 std::string format_percent(int correct, int questions, int width) {
-  const int tenths = percent_tenths(correct, questions);
-  std::string text =
-      tenths < 0 ? "-" : std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+  std::string text = tenths_text(percent_tenths(correct, questions));
   if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
   return text;
 }

@@ -39,6 +39,9 @@ Counts count_answers(const course::ItemTable& table, const Answers& answers);
 // correct / questions x 100 in tenths, the exact quotient rounded half up (1 of 16 gives 63);
 // -1 when there are no questions.
 int percent_tenths(int correct, int questions);
+// A value in tenths with its one decimal ("66.7"); a dash for a negative one, which stands for
+// none.
+std::string tenths_text(int tenths);
 // The percentage as "%<width>.1f" shows a value of one decimal; a dash in its place when there
 // are no questions.
 std::string format_percent(int correct, int questions, int width);

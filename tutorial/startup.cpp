@@ -25,7 +25,6 @@ constexpr std::array<course::WindowPlace, 5> kLayout = {{
 
 void start_up() {
   for (int i = 0; i < 4; ++i) answer_box_columns[i] = 7 * i + 2;
-  reset_topic_tally();
   course::QuestionBuffers buffers = course::start_question_program();
   question_bank = std::move(buffers.bank);
   help_text = std::move(buffers.help);

@@ -24,10 +24,6 @@ std::string percent(int correct, int questions) {
   return score::format_percent(correct, questions, 0);
 }
 
-std::string tenths_text(int tenths) {
-  return tenths < 0 ? "-" : std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-}
-
 std::string discrimination_text(const std::optional<double>& d) {
   if (!d) return "-";
   char text[16];
@@ -176,7 +172,7 @@ std::string items_csv(const ClassReport& r) {
     std::vector<std::string> row = {std::to_string(f.question), topic_name(f.topic),
                                     std::string(1, choice_letter(r, f.question, f.key))};
     for (int k = 0; k < 6; ++k) row.push_back(percent(r.items[f.question].chosen[k], f.students));
-    row.push_back(tenths_text(f.facility_tenths));
+    row.push_back(score::tenths_text(f.facility_tenths));
     row.push_back(discrimination_text(f.discrimination));
     row.push_back(flags_text(f));
     csv += csv_record(row);
@@ -306,7 +302,7 @@ std::string report_html(const ClassReport& r) {
     h += "<tr>" + cell(std::to_string(f.question), "n") + cell(html_escaped(topic_name(f.topic))) +
          cell(std::string(1, choice_letter(r, f.question, f.key)));
     for (int k = 0; k < 6; ++k) h += cell(percent(r.items[f.question].chosen[k], f.students), "n");
-    h += cell(tenths_text(f.facility_tenths), "n") +
+    h += cell(score::tenths_text(f.facility_tenths), "n") +
          cell(discrimination_text(f.discrimination), "n") + cell(choice_bar(r, f)) +
          cell(flags_text(f), "flag") + "</tr>\n";
   }
