@@ -41,16 +41,23 @@ int ms_until_second(const timespec& now, std::int32_t second) {
 TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
   install(*this);
   State& s = *state_;
+  // Said when the program ends, under its video error, where the student still sees it.
+  char line[240];
   if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
-    std::fprintf(stderr, "%s: needs a terminal of 80 x 25; standard input or output is not one\n",
-                 program_invocation_short_name);
+    std::snprintf(line, sizeof line,
+                  "%s: needs a terminal of 80 x 25; standard input or output is not one\n",
+                  program_invocation_short_name);
+    s.closing_line = line;
     return;
   }
   s.open_terminal();
   if (!s.open) {
     const char* term = std::getenv("TERM");
-    std::fprintf(stderr, "%s: needs a terminal of 80 x 25; terminal type \"%s\" is not known\n",
-                 program_invocation_short_name, term != nullptr ? term : "");
+    // Terminals that are newer than this system's descriptions speak xterm's language.
+    std::snprintf(line, sizeof line,
+                  "%s: unknown terminal type \"%.40s\"; try TERM=xterm-256color\n",
+                  program_invocation_short_name, term != nullptr ? term : "");
+    s.closing_line = line;
     return;
   }
   // The size is settled before the program asks for the video mode: a student who gives up at
@@ -74,10 +81,22 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
   s.starting = false;
 }
 
+namespace {
+
+void say_closing_line(std::string& line) {
+  if (line.empty()) return;
+  std::fflush(stdout);
+  std::fputs(line.c_str(), stderr);
+  line.clear();
+}
+
+}  // namespace
+
 TerminalConsole::~TerminalConsole() {
   State& s = *state_;
   s.present();
   s.restore();
+  say_closing_line(s.closing_line);
   uninstall(*this);
 }
 
@@ -187,6 +206,7 @@ void TerminalConsole::exit_program(int code) {
       terminal::write_all(STDOUT_FILENO, line);
     }
   }
+  say_closing_line(s.closing_line);
   std::fflush(stdout);
   std::exit(code);
 }

@@ -63,6 +63,7 @@ struct TerminalConsole::State {
   std::deque<std::uint16_t> keys;  // keys taken ahead by key tests
   KeyDecoder decoder;
   std::string console_text;  // DOS console output, shown again after the program ends
+  std::string closing_line;  // why there is no screen: said last when the program ends
   PrinterDevice* printer = nullptr;
 
   terminal::WakePipe wake;

@@ -252,6 +252,20 @@ TEST(NoTerminal, EndsWithTheVideoErrorAndOneLineOnStandardError) {
       << run.out;
 }
 
+// A terminal whose type this system has no description of: the video error, and a line that names
+// the type and what to try.
+TEST(UnknownTerminalType, EndsWithTheVideoErrorAndALineNamingTheType) {
+  Launch launch;
+  launch.term = "no-such-terminal";
+  TestModeRun run(launch);
+  Terminal& t = *run.terminal;
+  EXPECT_EQ(t.wait_exit(), 99);
+  EXPECT_TRUE(
+      t.wait_for_text("orq_e: unknown terminal type \"no-such-terminal\"; try TERM=xterm-256color"))
+      << t.screen_dump();
+  EXPECT_TRUE(t.wait_for_text("ERROR : video must be in 80 column text mode MAIN"));
+}
+
 // The score file's fourth line: the mode status, 0 in a fresh file, 1 once Test Mode has saved
 // a test in progress.
 std::string mode_status_line(const e2e::ScratchFolder& course) {
