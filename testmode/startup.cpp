@@ -11,9 +11,7 @@ namespace testmode {
 
 std::array<int, 5> box_column;
 int clock_shown = 1;
-std::unique_ptr<course::QuestionBank> question_bank;
-std::unique_ptr<course::HelpText> help_text;
-std::unique_ptr<course::PassageText> passage_text;
+course::QuestionBuffers buffers;
 
 namespace {
 
@@ -31,10 +29,7 @@ void start_up() {
   platform::set_video_mode(platform::kModeColour);
   for (int i = 0; i < 5; ++i) box_column[i] = 6 * i + 2;
   clock_shown = 1;
-  course::QuestionBuffers buffers = course::start_question_program();
-  question_bank = std::move(buffers.bank);
-  help_text = std::move(buffers.help);
-  passage_text = std::move(buffers.passage);
+  buffers = course::start_question_program();
 
   course::define_windows(kLayout);
   course::open_question_screen(kKeyLine);

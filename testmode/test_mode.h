@@ -3,9 +3,9 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 
+#include "course/question_screen.h"
 #include "course/results.h"
 #include "course/score_file.h"
 #include "course/tables.h"
@@ -17,9 +17,7 @@ extern std::array<int, 5> box_column;
 extern int clock_shown;  // 1 shown, -1 hidden
 
 // The large buffers, taken once at start-up and kept until exit.
-extern std::unique_ptr<course::QuestionBank> question_bank;
-extern std::unique_ptr<course::HelpText> help_text;
-extern std::unique_ptr<course::PassageText> passage_text;
+extern course::QuestionBuffers buffers;
 
 inline constexpr const char* kTitle = " ORQ ENGLISH - [Test Mode] ";
 inline constexpr const char* kKeyLine =

@@ -21,7 +21,7 @@ int record_line = 0;
 
 // Loading a question bank is never charged to the student.
 void load_bank(int passage) {
-  deadline += course::read_question_bank(*question_bank, course::bank_file_names[passage]);
+  deadline += course::read_question_bank(*buffers.bank, course::bank_file_names[passage]);
 }
 
 int start_line(int index) { return course::question_start[index]; }
@@ -108,9 +108,9 @@ void orq_e_main() {
   // Held until the program ends, so that no other writer works on this record meanwhile.
   course::take_score_lock();
   course::passage_key_label(course::PassageLabel::kTestMode);
-  course::load_help(*help_text, course::kTestHelpFile);
+  course::load_help(*buffers.help, course::kTestHelpFile);
   course::read_scores(score, course::ScoreReader::kTestMode);
-  course::show_help(*help_text, 0);
+  course::show_help(*buffers.help, 0);
   start_clock();
 
   int first_open = 0;
@@ -130,7 +130,7 @@ void orq_e_main() {
   if (record_line == 0) end_of_test();
 
   for (;;) {
-    const int result = show_question(*question_bank, record_line, *help_text, *passage_text);
+    const int result = show_question(*buffers.bank, record_line, *buffers.help, *buffers.passage);
     if (result == RESULT_EXIT) save_and_exit();
     if (result == RESULT_PREVIOUS)
       step_back();

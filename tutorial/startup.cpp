@@ -7,9 +7,7 @@
 
 namespace tutorial {
 
-std::unique_ptr<course::QuestionBank> question_bank;
-std::unique_ptr<course::HelpText> help_text;
-std::unique_ptr<course::PassageText> passage_text;
+course::QuestionBuffers buffers;
 
 namespace {
 
@@ -25,10 +23,7 @@ constexpr std::array<course::WindowPlace, 5> kLayout = {{
 
 void start_up() {
   for (int i = 0; i < 4; ++i) answer_box_columns[i] = 7 * i + 2;
-  course::QuestionBuffers buffers = course::start_question_program();
-  question_bank = std::move(buffers.bank);
-  help_text = std::move(buffers.help);
-  passage_text = std::move(buffers.passage);
+  buffers = course::start_question_program();
 
   course::define_windows(kLayout);
   course::open_question_screen(kKeyLine);

@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 
+#include "course/question_screen.h"
 #include "course/results.h"
 #include "course/score_file.h"
 #include "course/tables.h"
@@ -21,9 +21,7 @@ using course::RESULT_EXIT;
 inline constexpr int RESULT_CONTINUE = 32;
 
 // The large buffers, taken once at start-up and kept until exit.
-extern std::unique_ptr<course::QuestionBank> question_bank;
-extern std::unique_ptr<course::HelpText> help_text;
-extern std::unique_ptr<course::PassageText> passage_text;
+extern course::QuestionBuffers buffers;
 
 extern course::ScoreRecord score;
 

@@ -32,7 +32,7 @@ int questions_in_loaded_bank() {
 }
 
 void load_bank(int passage) {
-  course::read_question_bank(*question_bank, course::bank_file_names[passage]);
+  course::read_question_bank(*buffers.bank, course::bank_file_names[passage]);
   bank_questions[passage] = questions_in_loaded_bank();
   p = passage;
 }
@@ -124,7 +124,7 @@ void orq_et_main() {
   start_up();
   // Held until the program ends, so that no other writer works on this record meanwhile.
   course::take_score_lock();
-  course::load_help(*help_text, course::kTutorialHelpFile);
+  course::load_help(*buffers.help, course::kTutorialHelpFile);
   course::read_scores(score, course::ScoreReader::kTutorial);
 
   if (!find_resume_point()) {
@@ -132,11 +132,11 @@ void orq_et_main() {
     show_status_window(MESSAGE_TEST_COMPLETED);
     platform::exit_program(RESULT_EXIT);
   }
-  course::show_help(*help_text, 0);
+  course::show_help(*buffers.help, 0);
   platform::set_stop_handler(save_on_stop);
   do {
     const int line = course::question_start[q];
-    if (present_question(*question_bank, line, *help_text, *passage_text) == RESULT_EXIT)
+    if (present_question(*buffers.bank, line, *buffers.help, *buffers.passage) == RESULT_EXIT)
       save_and_exit();
   } while (step_forward());
   show_status_window(MESSAGE_LAST_QUESTION);

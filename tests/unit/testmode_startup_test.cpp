@@ -32,7 +32,7 @@ TEST(TestModeStartUp, LaysOutTheTestScreen) {
     for (int col = 0; col < 80; ++col) EXPECT_LT(c.char_at(r, col), 0xB3) << r << "," << col;
   }
   EXPECT_EQ(testmode::box_column, (std::array<int, 5>{2, 8, 14, 20, 26}));
-  EXPECT_TRUE(testmode::question_bank && testmode::help_text && testmode::passage_text);
+  EXPECT_TRUE(testmode::buffers.bank && testmode::buffers.help && testmode::buffers.passage);
 }
 
 TEST(TestModeStartUp, WritesAtTheMonochromeMemoryInMode7AndRejectsOtherModes) {
