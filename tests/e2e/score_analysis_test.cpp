@@ -44,30 +44,6 @@ void write_course(const e2e::ScratchFolder& folder) {
   folder.write("se_orq.dat", small_course::score_file("Robin Marsh", 1500, 4, answers()));
 }
 
-const char* const kReport =
-    "      ORQ ENGLISH - [Score & Analysis]\n"
-    "\n"
-    "STUDENT: Robin Marsh\n"
-    "\n"
-    "\n"
-    "   Total Questions      = 75\n"
-    "   Questions Correct    = 50\n"
-    "   Questions Incorrect  = 25\n"
-    "   Percent Correct      = 66.7\n"
-    "\n"
-    "     TOPIC                         QUESTIONS   CORRECT  PERCENT\n"
-    "  Usage / Mechanics                    38        38     100.0\n"
-    "  Rhetorical Skills                    37        12      32.4\n"
-    "\n"
-    "     ITEM                          QUESTIONS   CORRECT  PERCENT\n"
-    "  Punctuation                          13        13     100.0\n"
-    "  Grammar / Usage                      15        15     100.0\n"
-    "  Sentence Structure                   10        10     100.0\n"
-    "  Strategy                             16        12      75.0\n"
-    "  Organization                         10         0       0.0\n"
-    "  Style                                11         0       0.0\n"
-    "\n";
-
 // Whether window 9 (screen rows 19 to 23, columns 25 to 55) is gone.
 bool window9_gone(const e2e::Terminal& t) {
   return t.text(20, 25, 31).find_first_not_of(' ') == std::string::npos;
@@ -312,7 +288,8 @@ TEST(ScoreAnalysisE2e, PrintsThroughARealPrintServer) {
   }
   const std::vector<fs::path> jobs = jobs_in(out);
   ASSERT_EQ(jobs.size(), 2u);
-  for (const fs::path& job : jobs) EXPECT_EQ(read_file(job), kReport) << job;
+  for (const fs::path& job : jobs)
+    EXPECT_EQ(read_file(job), analysis_items::fifty_right_report("Robin Marsh")) << job;
   EXPECT_TRUE(jobs_in(cupsd.capture_dir("other")).empty());
   const e2e::PipeRun listed = cupsd.run({"lpstat", "-W", "completed", "-o", "orq"});
   EXPECT_NE(listed.out.find("orq-1"), std::string::npos) << listed.out;

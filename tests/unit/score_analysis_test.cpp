@@ -257,33 +257,6 @@ TEST(ScoreAnalysis, F9OnTheFirstHelpPageShowsTheKeysUntilSpace) {
 }
 
 // The report of the 50-right answer set, byte for byte.
-std::string fifty_right_report(const std::string& name) {
-  return "      ORQ ENGLISH - [Score & Analysis]\n"
-         "\n"
-         "STUDENT: " +
-         name +
-         "\n"
-         "\n"
-         "\n"
-         "   Total Questions      = 75\n"
-         "   Questions Correct    = 50\n"
-         "   Questions Incorrect  = 25\n"
-         "   Percent Correct      = 66.7\n"
-         "\n"
-         "     TOPIC                         QUESTIONS   CORRECT  PERCENT\n"
-         "  Usage / Mechanics                    38        38     100.0\n"
-         "  Rhetorical Skills                    37        12      32.4\n"
-         "\n"
-         "     ITEM                          QUESTIONS   CORRECT  PERCENT\n"
-         "  Punctuation                          13        13     100.0\n"
-         "  Grammar / Usage                      15        15     100.0\n"
-         "  Sentence Structure                   10        10     100.0\n"
-         "  Strategy                             16        12      75.0\n"
-         "  Organization                         10         0       0.0\n"
-         "  Style                                11         0       0.0\n"
-         "\n";
-}
-
 TEST(ScoreAnalysis, F9PrintsTheReportAsOneJobEachTimeAndTheScreenComesBack) {
   const std::string name = "Abcdefghij Klmnopqrstu";  // 22 characters
   Program p(item_file(keys() + topics() + "\n"), right_for(1, 50), name);
@@ -303,7 +276,7 @@ TEST(ScoreAnalysis, F9PrintsTheReportAsOneJobEachTimeAndTheScreenComesBack) {
     EXPECT_EQ(cell(21, 32, 0), ' ');
     EXPECT_EQ(cell(19, 25, 0), 0xDA) << "a single-line frame";
     EXPECT_EQ(cell(23, 55, 0), 0xD9);
-    EXPECT_EQ(job.bytes, fifty_right_report(name));
+    EXPECT_EQ(job.bytes, analysis_items::fifty_right_report(name));
     EXPECT_EQ(job.title, "orq_es - " + name);
     EXPECT_EQ(job.bytes.find('\r'), std::string::npos);
     EXPECT_EQ(job.bytes.find('\f'), std::string::npos);
