@@ -96,14 +96,16 @@ TEST_F(Course, BuildsTheCourseFilesTheProgramsRead) {
   // Every bank loads with question starts that reach each record's header in turn.
   fs::current_path(built);
   course::QuestionBank bank;
-  std::string keys, topics;
+  std::string keys, topics, letter_sets;
+  std::vector<int> numbers, expected_numbers;
   for (int p = 1; p <= 5; ++p) {
     course::read_question_bank(bank, course::bank_file_names[p]);
     for (int k = 0; k < 15; ++k) {
       const course::QuestionHeader h = course::read_header(bank, course::question_start[k]);
-      EXPECT_EQ(h.question_number, 15 * (p - 1) + k + 1);
+      numbers.push_back(h.question_number);
+      expected_numbers.push_back(static_cast<int>(expected_numbers.size()) + 1);
       EXPECT_EQ(h.passage_number, p);
-      EXPECT_EQ(h.letter_set, h.question_number % 2 == 1 ? 0 : 1);
+      letter_sets += static_cast<char>('0' + h.letter_set);
       EXPECT_EQ(h.text_lines, 5);
       EXPECT_EQ(h.choice_row, (std::array<int, 4>{1, 2, 3, 4}));
       EXPECT_EQ(h.choice_expl_lines,
@@ -114,6 +116,14 @@ TEST_F(Course, BuildsTheCourseFilesTheProgramsRead) {
       topics += static_cast<char>('0' + h.topic_code);
     }
   }
+  EXPECT_EQ(numbers, expected_numbers);
+  // Odd question numbers A B C D, even ones F G H J.
+  EXPECT_EQ(letter_sets,
+            "010101010101010"
+            "101010101010101"
+            "010101010101010"
+            "101010101010101"
+            "010101010101010");
   EXPECT_EQ(read(built / "oe_orq.dat"), "ORQ ENGLISH ITEMS\n" + keys + topics + "\n");
 
   // The picture: pixel (x, y) has colour (x + y) % 4; even rows from offset 0, odd ones from 8192.
@@ -228,6 +238,11 @@ TEST_F(Course, CheckFindsEachFault) {
       {"bank line too long", "orqv01.dat", line(5, "A. " + std::string(71, 'x')), 5, "holds 73"},
       {"length line against records", "orqv01.dat", field(1, 3, 12), 1, "gives record 1 12 lines"},
       {"passage 1 ends early", "orqv01.dat", field(1, 42, 0), 1, "only passage 5 may end early"},
+      {"a left-aligned length", "orqv01.dat",
+       [](std::string s) {
+         return s.replace(3, 3, std::to_string(std::stoi(s.substr(3, 3))) + " ");
+       },
+       1, "not 15 right-aligned three-column number fields"},
       {"question number", "orqv02.dat", field(3, 18, 15), 3,
        "question_number is 15; record 1 of passage 2"},
       {"best answer", "orqv01.dat", field(3, 21, 5), 3, "best_answer is 5"},
@@ -319,6 +334,22 @@ TEST_F(Course, CheckFindsEachFault) {
                        << "\n got:\n"
                        << all;
   }
+}
+
+TEST_F(Course, CheckReadsThePictureAsBytesAndABankTooShortAlone) {
+  // Bytes that a text-mode read would change: a CR LF pair and the DOS end-of-file mark.
+  std::string pic = read(built / "orqlogo.pic");
+  pic.replace(100, 3, "\r\n\x1a");
+  write(built / "orqlogo.pic", pic);
+  for (const auto& p : course_tool::check_course(built))
+    ADD_FAILURE() << course_tool::format_problem(p);
+
+  // Without the bank's questions the item table cannot be compared: only the bank is named.
+  write(built / "orqv02.dat", " 11\nspare\n");
+  const Problems problems = course_tool::check_course(built);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].file, (built / "orqv02.dat").string());
+  EXPECT_NE(problems[0].message.find("a bank holds a length line"), std::string::npos);
 }
 
 TEST_F(Course, CheckTakesDosLineEndsAndAScoreFileFromEveryWriter) {
