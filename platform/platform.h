@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/picture.h"
 #include "platform/printer.h"
 
 namespace platform {
@@ -28,10 +29,6 @@ inline constexpr std::uint16_t kColourSegment = 0xB800;
 // Printer status bits, as the PC's printer port reports them.
 inline constexpr int kPrinterNotBusy = 128;
 inline constexpr int kPrinterSelected = 16;
-
-// The logo's 320 x 200 four-colour picture memory.
-inline constexpr int kPictureBytes = 16384;
-using PictureMemory = std::array<std::uint8_t, kPictureBytes>;
 
 // The text screen as the display adapter holds it. Both consoles present this one object.
 struct TextScreen {

@@ -421,10 +421,10 @@ struct Checker {
 
   void check_picture() {
     const std::optional<std::string> bytes = load("orqlogo.pic", true);
-    if (bytes && static_cast<int>(bytes->size()) != kPictureBytes)
+    if (bytes && static_cast<int>(bytes->size()) != platform::kPictureBytes)
       add(path("orqlogo.pic"), 0,
           "is " + str(static_cast<int>(bytes->size())) + " bytes; the picture is exactly " +
-              str(kPictureBytes));
+              str(platform::kPictureBytes));
   }
 
   void check_scores() {

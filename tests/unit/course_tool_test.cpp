@@ -57,8 +57,10 @@ void write_source(const fs::path& dir) {
   for (int p = 1; p <= 5; ++p) {
     std::string text =
         "# passage " + std::to_string(p) + "\n=title Passage " + std::to_string(p) + "\n=passage\n";
+    // Marks @1} to @15}, one a line; the last five lines are unmarked.
     for (int i = 1; i <= 20; ++i)
-      text += "Line " + std::to_string(i) + " of the @" + std::to_string(i) + "}{passage}.\n";
+      text += "Line " + std::to_string(i) + " of the " +
+              (i <= 15 ? "@" + std::to_string(i) + "}{passage}.\n" : "passage.\n");
     text += "\n\n";  // trailing blank lines are dropped
     for (int k = 1; k <= 15; ++k) text += question_source(k, (k + p) % 4 + 1, (k + p) % 6 + 1);
     write(dir / ("passage" + std::to_string(p) + ".txt"), text);
@@ -86,6 +88,12 @@ TEST_F(Course, BuildsTheCourseFilesTheProgramsRead) {
   EXPECT_EQ(read(built / "orqv01.p1").substr(0, 3), "20 ");
   EXPECT_EQ(read(built / "orqv01.p1").find("Passage 1\nLine 1 of the @1}{passage}.\n"),
             30u);  // centred
+  // A mark carries the test's question number: record 7 of passage 3 is question 37.
+  EXPECT_NE(read(built / "orqv03.p1").find("\nLine 1 of the @31}{passage}.\nLine 2 of the @32}"),
+            std::string::npos);
+  EXPECT_NE(
+      read(built / "orqv03.p1").find("\nLine 15 of the @45}{passage}.\nLine 16 of the passage.\n"),
+      std::string::npos);
   // Section 0 is line 2 (its trailing blank line dropped), section 1 lines 3-4.
   EXPECT_EQ(
       read(built / "orq_e.hlp"),
@@ -170,6 +178,11 @@ TEST_F(Course, ReportsSourceProblemsWhereTheAuthorWroteThem) {
        "passage4.txt:26: question 1 has no =best"},
       {"topic out of range", "passage4.txt", replace("=topic 6", "=topic 7"),
        "passage4.txt:27: =topic takes"},
+      {"a mark past the passage's questions", "passage2.txt", replace("@9}", "@16}"),
+       "passage2.txt:12: the mark @16} names no question"},
+      {"a line that the mark's number widens", "passage2.txt",
+       replace("Line 9 of the @9}{passage}.", "Line 9 of the @9}{passage}" + std::string(44, '.')),
+       "passage2.txt:12: line is 71 characters, markup and question numbers included"},
       {"a tab", "passage5.txt", replace("Look again.", "Look\tagain."),
        "passage5.txt:52: not plain ASCII"},
       {"passage 1 stops early", "passage1.txt",
