@@ -1,6 +1,7 @@
 // The passage window, its line moves, the full view and the key label.
 #include "course/passage_viewer.h"
 
+#include <array>
 #include <cstdio>
 
 #include "course/course_files.h"
@@ -24,8 +25,20 @@ namespace {
 constexpr int kFullWindow = kHelpWindow;
 constexpr int kPageLines = 19;
 
+// Line 1 begins with the passage's line count, which is for the programs, not the student: it is
+// shown blanked, so that the title keeps its column.
 void put_line(int window, const PassageText& passage, int i) {
-  winlib::window_puts(window, line_at(passage, i), i % 2 == 1 ? 14 : 3);
+  const int attr = i % 2 == 1 ? 14 : 3;
+  if (i != 1) {
+    winlib::window_puts(window, line_at(passage, i), attr);
+    return;
+  }
+  std::array<char, PassageText::kWidth> line = passage.line[1];
+  std::size_t c = 0;
+  while (c < line.size() && (line[c] == ' ' || line[c] == '\t')) ++c;
+  for (; c < line.size() && line[c] >= '0' && line[c] <= '9'; ++c) line[c] = ' ';
+  line.back() = '\0';
+  winlib::window_puts(window, line.data(), attr);
 }
 
 void draw_page(const PassageText& passage, int first, int last, int limit) {

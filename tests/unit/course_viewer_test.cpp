@@ -45,6 +45,9 @@ struct PassageScreen : Screen {
 
 std::string line_text(int i) { return i == 1 ? "" : "line " + std::to_string(i); }
 
+// Line 1 as shown: its line count blanked, the title in its column.
+std::string title_line(int n) { return std::string(std::to_string(n).size(), ' ') + " Title"; }
+
 TEST(PassageWindow, MovesALineAtATimeWithinTheDisplayableLines) {
   struct Case {
     int n;
@@ -72,7 +75,7 @@ TEST(PassageWindow, MovesALineAtATimeWithinTheDisplayableLines) {
     for (int r = 0; r < 6; ++r) {
       const int line = c.top + r;
       if (line == 1) {
-        EXPECT_EQ(s.window_row(r), std::to_string(c.n) + " Title") << what;
+        EXPECT_EQ(s.window_row(r), title_line(c.n)) << what;
       } else {
         EXPECT_EQ(s.window_row(r), line_text(line)) << what << ", row " << r;
       }
@@ -85,6 +88,30 @@ TEST(PassageWindow, MovesALineAtATimeWithinTheDisplayableLines) {
 void page_with(PassageScreen& s, const std::vector<std::uint16_t>& keys) {
   for (std::uint16_t k : keys) s.console.key(k);
   EXPECT_THROW(course::show_passage_full(s.passage), ScriptExhausted);
+}
+
+TEST(PassageViewer, ShowsLineOneWithItsCountBlanked) {
+  struct Case {
+    std::string line1, shown;
+  };
+  const std::vector<Case> cases = {
+      {"45 Title", "   Title"},
+      {"  12          The Bell at 1999", "              The Bell at 1999"},  // only the count
+      {"Untitled 45", "Untitled 45"},  // no count at the start: the line as it stands
+  };
+  for (const Case& c : cases) {
+    PassageScreen s(45);
+    s.folder.write("orqv01.p1", c.line1 + "\n" + course_test::passage_file(45).substr(9));
+    course::read_passage(s.passage, "orqv01.p1");
+    course::show_passage_window(s.passage);
+    course::passage_line_back(s.passage);
+    const std::string& shown = c.shown;
+    EXPECT_EQ(s.window_row(0), shown) << c.line1;
+    EXPECT_EQ(s.console.attr_at(3, 4 + static_cast<int>(shown.find_first_not_of(' '))), 14)
+        << c.line1;
+    page_with(s, {});
+    EXPECT_EQ(s.full_row(0), shown) << c.line1;
+  }
 }
 
 TEST(PassageFull, PagesByNineteenLinesAndStopsAtTheLastLine) {
@@ -115,7 +142,7 @@ TEST(PassageFull, PagesByNineteenLinesAndStopsAtTheLastLine) {
     for (int r = 0; r < 19; ++r) {
       const int line = c.first + r;
       const std::string expected = line > c.last ? ""
-                                   : line == 1   ? std::to_string(c.n) + " Title"
+                                   : line == 1   ? title_line(c.n)
                                                  : line_text(line);
       EXPECT_EQ(s.full_row(r), expected) << what << ", row " << r;
     }
