@@ -19,8 +19,10 @@ void read_scores(ScoreRecord& record, ScoreReader reader) {
   parse_scores(text, record, reader);
 }
 
-void write_scores(ScoreRecord& record, ScoreWriter writer, bool time_expired) {
-  record.mode_status = static_cast<std::int16_t>(status_for(record, writer, time_expired));
+void write_scores(ScoreRecord& record, ScoreWriter writer, bool time_expired,
+                  const BankQuestions& questions_in) {
+  record.mode_status =
+      static_cast<std::int16_t>(status_for(record, writer, time_expired, questions_in));
   store_scores(record, writer);
 }
 

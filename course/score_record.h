@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -53,17 +54,28 @@ enum class ScoreReader {
   kExplanation,  // name and 75 answers
 };
 
+// How many questions the bank of passage 1..5 holds (1..15). Asked only about a passage with an
+// open question past its first, since every bank holds its first record.
+using BankQuestions = std::function<int(int passage)>;
+// Every bank whole: 15 questions each.
+int whole_bank(int passage);
+
+// The one rule for "completed": every question that the course holds has a code other than 0
+// (answered or skipped). A short last passage leaves the codes past its end at 0.
+bool course_completed(const ScoreRecord& record, const BankQuestions& questions_in);
+
 // Which program writes: decides mode_status and how many answer digits.
 enum class ScoreWriter {
-  kTestMode,  // 1, or 4 when answer 75 is not 0 or the time expired; 75 digits
-  kTutorial,  // 5, or 8 when answer 75 is not 0; 85 digits
+  kTestMode,  // 1, or 4 when the course is completed or the time expired; 75 digits
+  kTutorial,  // 5, or 8 when the course is completed; 85 digits
   kClear,     // 0; 75 digits
 };
 
 // The file's text read into the record as the reader keeps it. Fields the reader does not keep,
 // and answers the text has no character for, keep their values.
 void parse_scores(std::string_view text, ScoreRecord& record, ScoreReader reader);
-int status_for(const ScoreRecord& record, ScoreWriter writer, bool time_expired);
+int status_for(const ScoreRecord& record, ScoreWriter writer, bool time_expired,
+               const BankQuestions& questions_in = whole_bank);
 // The file's text for the record.
 std::string format_scores(const ScoreRecord& record, ScoreWriter writer);
 // The record Clear Score File writes: the name (cut at 22 characters) and a newline, 2700, 0, 99

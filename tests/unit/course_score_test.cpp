@@ -98,7 +98,7 @@ TEST(ParseScores, EachReaderKeepsItsFields) {
   }
 }
 
-TEST(FormatScores, WritesTheSixItemsAndWorksOutTheStatus) {
+TEST(FormatScores, WritesTheSixItems) {
   ScoreRecord r = course::cleared_record("Pat Lee");
   EXPECT_EQ(course::format_scores(r, ScoreWriter::kClear), kCleared);
   r.time_left = 45;
@@ -111,24 +111,41 @@ TEST(FormatScores, WritesTheSixItemsAndWorksOutTheStatus) {
   EXPECT_EQ(course::format_scores(r, ScoreWriter::kTutorial),
             "Pat Lee\n0045\n0045\n1\n07\n9" + digits(83, '0') + "3");
   EXPECT_EQ(name_of(course::cleared_record(std::string(30, 'z'))), std::string(22, 'z') + "\n");
+}
 
+TEST(StatusFor, CompletedWhenEveryQuestionTheCourseHoldsHasACode) {
   struct Case {
     ScoreWriter writer;
-    int answer75;
+    std::string answers;
+    int last_passage;  // questions in passage 5's bank
     bool expired;
     int status;
   };
+  const std::string all = digits(74, '2');
   const std::vector<Case> cases = {
-      {ScoreWriter::kTestMode, 0, false, 1}, {ScoreWriter::kTestMode, 2, false, 4},
-      {ScoreWriter::kTestMode, 9, false, 4},  // question 75 skipped
-      {ScoreWriter::kTestMode, 0, true, 4},   // the clock ran out
-      {ScoreWriter::kTutorial, 0, false, 5}, {ScoreWriter::kTutorial, 1, false, 8},
-      {ScoreWriter::kTutorial, 0, true, 5},  {ScoreWriter::kClear, 4, true, 0},
+      {ScoreWriter::kTestMode, all + "0", 15, false, 1},
+      {ScoreWriter::kTestMode, all + "2", 15, false, 4},
+      {ScoreWriter::kTestMode, all + "9", 15, false, 4},               // question 75 skipped
+      {ScoreWriter::kTestMode, digits(73, '2') + "02", 15, false, 1},  // 74 still open
+      {ScoreWriter::kTestMode, digits(10, '2') + "0" + digits(64, '2'), 15, false, 1},
+      {ScoreWriter::kTestMode, digits(75, '0'), 15, true, 4},  // the clock ran out
+      // A last passage of two questions: the codes past question 62 stay 0.
+      {ScoreWriter::kTestMode, digits(62, '3') + digits(13, '0'), 2, false, 4},
+      {ScoreWriter::kTestMode, digits(61, '3') + digits(14, '0'), 2, false, 1},
+      {ScoreWriter::kTestMode, digits(62, '3') + digits(13, '0'), 15, false, 1},
+      {ScoreWriter::kTutorial, all + "0", 15, false, 5},
+      {ScoreWriter::kTutorial, all + "1", 15, false, 8},
+      {ScoreWriter::kTutorial, all + "0", 15, true, 5},
+      {ScoreWriter::kTutorial, digits(62, '3') + digits(13, '0'), 2, false, 8},
+      {ScoreWriter::kClear, digits(75, '4'), 15, true, 0},
   };
   for (const Case& c : cases) {
-    r.answers[74] = static_cast<std::int16_t>(c.answer75);
-    EXPECT_EQ(course::status_for(r, c.writer, c.expired), c.status)
-        << static_cast<int>(c.writer) << " answer " << c.answer75 << " expired " << c.expired;
+    ScoreRecord r;
+    for (int k = 0; k < 75; ++k) r.answers[k] = static_cast<std::int16_t>(c.answers[k] - '0');
+    const auto questions_in = [&](int passage) { return passage == 5 ? c.last_passage : 15; };
+    EXPECT_EQ(course::status_for(r, c.writer, c.expired, questions_in), c.status)
+        << static_cast<int>(c.writer) << " " << c.answers << " last " << c.last_passage
+        << " expired " << c.expired;
   }
 }
 
@@ -141,8 +158,9 @@ struct ScoreFile : ::testing::Test {
 TEST_F(ScoreFile, WritesAndReadsBackEveryField) {
   ScoreRecord r = course::cleared_record("abcdefghijklmnopqrstuv");  // 22 characters
   r.time_left = 1234;
+  std::fill_n(r.answers.begin(), 75, 2);
   r.answers[5] = 9;
-  r.answers[74] = 2;
+  r.answers[74] = 1;
   course::write_scores(r, ScoreWriter::kTestMode, false);
   EXPECT_EQ(r.mode_status, 4);
   ScoreRecord back;
