@@ -16,8 +16,8 @@ HeadlessConsole::HeadlessConsole(int mode) : mode_(mode) {
   }
   s.cursor_row = 0;
   s.cursor_col = 0;
-  s.cursor_first = 6;
-  s.cursor_last = 7;
+  s.cursor_first = kCursorUnderlineFirst;
+  s.cursor_last = kCursorUnderlineLast;
   picture_memory().fill(0);
   set_background_colour(0);
   install(*this);

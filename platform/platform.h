@@ -33,13 +33,19 @@ inline constexpr int kPrinterSelected = 16;
 inline constexpr int kPictureBytes = 16384;
 using PictureMemory = std::array<std::uint8_t, kPictureBytes>;
 
+// Cursor shapes (first and last scan line). A terminal's cursor is a block, so a cursor of one
+// scan line, such as the 0 to 0 that every program sets at start-up, is not shown on it; the
+// underline of a field being typed in is.
+inline constexpr int kCursorUnderlineFirst = 6;
+inline constexpr int kCursorUnderlineLast = 7;
+
 // The text screen as the display adapter holds it. Both consoles present this one object.
 struct TextScreen {
   std::array<std::uint8_t, kCellBytes> cells{};
   int cursor_row = 0;
   int cursor_col = 0;
-  int cursor_first = 6;  // cursor shape: first and last scan line
-  int cursor_last = 7;
+  int cursor_first = kCursorUnderlineFirst;  // cursor shape: first and last scan line
+  int cursor_last = kCursorUnderlineLast;
 };
 
 struct ChildResult {

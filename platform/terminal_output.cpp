@@ -220,8 +220,9 @@ void TerminalConsole::State::present() {
   if (top_row > 0) show_title(next);
 
   const TextScreen& t = text_screen();
+  // Bit 5 of the first scan line turns the PC's cursor off; one scan line shows none here.
   const bool visible = !picture_shown && (t.cursor_first & 0x20) == 0 &&
-                       t.cursor_first <= t.cursor_last && t.cursor_row >= top_row &&
+                       t.cursor_first < t.cursor_last && t.cursor_row >= top_row &&
                        t.cursor_row < kRows && t.cursor_col >= 0 && t.cursor_col < kColumns;
   if (visible) move_to(t.cursor_row, t.cursor_col);
   show_cursor(visible);
