@@ -154,8 +154,9 @@ void set_background_colour(int colour);
 int background_colour();
 
 // Work that must not stand between a key and the screen it changes (saving a file): the action
-// runs once, the next time the program waits (for a key, a key test or a timed wait) or exits,
-// right after the screen has been presented. A second request before then replaces the first.
+// runs once, the next time the program waits (for a key, a key test or a timed wait) with no key
+// queued, or exits or stops, right after the screen has been presented. A second request before
+// then replaces the first, so keys typed in a burst cost one run.
 using AfterPresenting = void (*)();
 void after_presenting(AfterPresenting action);
 // Runs the action asked for, if any. Called by the consoles once they have presented.
