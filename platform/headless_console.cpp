@@ -63,6 +63,7 @@ bool HeadlessConsole::key_next() {
 }
 
 std::uint16_t HeadlessConsole::read_key() {
+  present();
   // As on the terminal, work put off waits while keys are queued.
   if (!key_next()) run_after_presenting();
   for (;;) {
@@ -81,6 +82,7 @@ std::uint16_t HeadlessConsole::read_key() {
 bool HeadlessConsole::key_waiting() { return key_waiting_until(now_ + 1); }
 
 bool HeadlessConsole::key_waiting_until(std::int32_t second) {
+  present();
   if (!key_next()) run_after_presenting();
   if (script_.empty()) throw ScriptExhausted("key test with no key or wait left in the script");
   Step& step = script_.front();
@@ -100,18 +102,20 @@ bool HeadlessConsole::key_waiting_until(std::int32_t second) {
 }
 
 void HeadlessConsole::wait_seconds(int seconds) {
+  present();
   run_after_presenting();
   if (seconds > 0) now_ += seconds;
 }
 
 void HeadlessConsole::exit_program(int code) {
+  present();
   run_after_presenting();
   throw ProgramExit{code};
 }
 
 PrintOutcome HeadlessConsole::print_job(std::string_view title, std::string_view bytes) {
   if (!print_failure_.empty()) return PrintOutcome{false, print_failure_};
-  print_jobs_.push_back(PrintedJob{std::string(title), std::string(bytes), text_screen().cells});
+  print_jobs_.push_back(PrintedJob{std::string(title), std::string(bytes), presented_});
   return PrintOutcome{true, {}};
 }
 
@@ -132,6 +136,13 @@ bool HeadlessConsole::graphics_begin() {
   if (!graphics_available_) return false;
   ++graphics_shown_;
   return true;
+}
+
+std::string HeadlessConsole::presented_text(int row, int col, int length) const {
+  std::string out;
+  for (int i = 0; i < length && col + i < kColumns; ++i)
+    out += static_cast<char>(presented_[(row * kColumns + col + i) * 2]);
+  return out;
 }
 
 std::string HeadlessConsole::row_text(int row) const { return text(row, 0, kColumns); }
