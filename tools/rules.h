@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/picture.h"
+
 namespace course_tool {
 
 inline constexpr int kBankLineChars =
@@ -21,8 +23,7 @@ inline constexpr int kBlockColumns = 43;  // explanation and hint windows
 inline constexpr int kTutorialBlockLines = 20;
 inline constexpr int kExplanationRows = 21;
 inline constexpr int kItemHeadingChars = 22;
-inline constexpr int kNameChars = 22;
-inline constexpr int kPictureBytes = 16384;
+inline constexpr int kTitleChars = 60;  // a passage's title, centred on line 1 after its count
 
 // A help file and the window its sections are shown in.
 struct HelpFileRule {
