@@ -77,13 +77,15 @@ Name take_name() {
     if (platform::is_char_key(key, platform::kKeyEsc)) platform::exit_program(RESULT_EXIT);
     // "@" would switch every later display of the name to highlight, as "{" and "}" would (those
     // two lie above "z" already).
-    if (ch >= 32 && ch <= 122 && ch != '@') {
+    // A full name waits for Enter, Backspace or Esc: ending it at the 22nd character would hand
+    // the rest of a long name, typed on, to the menu as its options.
+    if (ch >= 32 && ch <= 122 && ch != '@' && name.length < course::kNameChars) {
       name.text[name.length++] = static_cast<char>(ch);
-      if (name.length == course::kNameChars) break;
       continue;
     }
-    // Backspace takes back the last character; a key the name cannot hold takes nothing back. The
-    // window has already blanked or echoed, so the field is redrawn to show what was taken.
+    // Backspace takes back the last character; a key the name cannot hold (a character past the
+    // 22nd included) takes nothing back. The window has already blanked or echoed, so the field is
+    // redrawn to show what was taken.
     if (platform::is_char_key(key, platform::kKeyBackspace) && name.length > 0) --name.length;
     trim_field(name.length);
   }
@@ -121,7 +123,10 @@ void oe_set_main() {
     // The field's 22 places, under it, so that the limit shows before it is reached.
     window_xy(0, kPromptRow + 1, 37);
     window_puts(0, std::string(course::kNameChars, '.').c_str(), 7);
+    // The cursor shows where the name goes while it is typed, and only then.
+    winlib::set_cursor_shape(platform::kCursorUnderlineFirst, platform::kCursorUnderlineLast);
     const Name name = take_name();
+    winlib::set_cursor_shape(0, 0);
     if (name.length == 0) {
       window_close(kNameWindow, 1);
       window_close(kNoticeWindow, 1);
@@ -131,6 +136,7 @@ void oe_set_main() {
 
     window_clear(0);
     show_notice("U P D A T I N G");
+    platform::present();  // over the save's disk syncs
     course::ScoreRecord record =
         course::cleared_record(std::string_view(name.text.data(), name.length));
     course::write_scores(record, course::ScoreWriter::kClear);

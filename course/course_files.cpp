@@ -53,6 +53,18 @@ std::int32_t read_question_bank(QuestionBank& bank, const char* file_name, BankL
   return platform::system_time() - began;
 }
 
+int questions_in_bank(int passage) {
+  if (passage < 1 || passage > kPassages) return kQuestionsPerPassage;
+  TextFile file(bank_file_names[passage]);
+  std::array<char, QuestionBank::kWidth> line{};
+  if (!file.is_open() || file.read_line(line.data(), QuestionBank::kWidth) == LineRead::kError)
+    return kQuestionsPerPassage;
+  const std::array<int, 15> starts = record_starts(line.data());
+  int n = 0;
+  while (n < kQuestionsPerPassage && starts[n] != 0) ++n;
+  return n;
+}
+
 void read_passage(PassageText& passage, const char* file_name) {
   TextFile file(file_name);
   if (!file.is_open()) winlib::fatal_error(winlib::ERR_OPEN, "PAR_FILE");

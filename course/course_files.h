@@ -34,6 +34,11 @@ enum class BankLoader {
 std::int32_t read_question_bank(QuestionBank& bank, const char* file_name,
                                 BankLoader loader = BankLoader::kPlain);
 
+// The questions that the bank of passage 1..5 holds, from its length line alone; the loaded bank
+// and question_start stay as they are. A bank that cannot be read counts as whole, so that a save
+// goes on and no course is called completed on a guess.
+int questions_in_bank(int passage);
+
 // Loads a passage file, lines 1..79 (fatal errors 7 and 8 under "PAR_FILE").
 void read_passage(PassageText& passage, const char* file_name);
 // passage_line_count N from the start of line 1: the displayable lines are 1 .. N + 1.

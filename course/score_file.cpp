@@ -17,12 +17,14 @@ constexpr int kReadLimit = 4096;
 
 void read_scores(ScoreRecord& record, ScoreReader reader) {
   const std::string text = read_file_text(kScoreFileName, kReadLimit, "READ_SCORES");
-  if (text.empty()) winlib::fatal_error(winlib::ERR_IO, "READ_SCORES");
+  if (!score_file_readable(text)) winlib::fatal_error(winlib::ERR_IO, "READ_SCORES");
   parse_scores(text, record, reader);
 }
 
-void write_scores(ScoreRecord& record, ScoreWriter writer, bool time_expired) {
-  record.mode_status = static_cast<std::int16_t>(status_for(record, writer, time_expired));
+void write_scores(ScoreRecord& record, ScoreWriter writer, bool time_expired,
+                  const BankQuestions& questions_in) {
+  record.mode_status =
+      static_cast<std::int16_t>(status_for(record, writer, time_expired, questions_in));
   store_scores(record, writer);
 }
 

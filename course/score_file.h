@@ -11,7 +11,8 @@ void read_scores(ScoreRecord& record, ScoreReader reader);
 // Works out mode_status into the record and replaces se_orq.dat whole: the file on disk is always
 // the old record or the new one. Fatal error 7 under "WRITE_SCORES" when the file cannot be
 // created, 8 when any later step fails (the old file is then left as it was).
-void write_scores(ScoreRecord& record, ScoreWriter writer, bool time_expired = false);
+void write_scores(ScoreRecord& record, ScoreWriter writer, bool time_expired = false,
+                  const BankQuestions& questions_in = whole_bank);
 // The replacement alone, with the record's mode_status as the caller has set it: for a writer
 // that decides completion from more than the record holds.
 void store_scores(const ScoreRecord& record, ScoreWriter writer);

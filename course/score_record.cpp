@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "course/course_format.h"
+
 namespace course {
 
 const char* mode_status_text(int mode_status) {
@@ -92,13 +94,27 @@ void parse_scores(std::string_view text, ScoreRecord& record, ScoreReader reader
   }
 }
 
-int status_for(const ScoreRecord& record, ScoreWriter writer, bool time_expired) {
-  const bool last_done = record.answers[kAnswers - 1] != ANSWER_NONE;
+int whole_bank(int) { return kQuestionsPerPassage; }
+
+bool course_completed(const ScoreRecord& record, const BankQuestions& questions_in) {
+  for (int i = 0; i < kAnswers; ++i) {
+    if (record.answers[i] != ANSWER_NONE) continue;
+    const int position = i % kQuestionsPerPassage;
+    // Every bank holds its first record, so an open first question needs no look at the bank.
+    if (position == 0 || position < questions_in(i / kQuestionsPerPassage + 1)) return false;
+  }
+  return true;
+}
+
+int status_for(const ScoreRecord& record, ScoreWriter writer, bool time_expired,
+               const BankQuestions& questions_in) {
   switch (writer) {
     case ScoreWriter::kTestMode:
-      return last_done || time_expired ? STATUS_TEST_COMPLETED : STATUS_TEST_IN_PROGRESS;
+      return time_expired || course_completed(record, questions_in) ? STATUS_TEST_COMPLETED
+                                                                    : STATUS_TEST_IN_PROGRESS;
     case ScoreWriter::kTutorial:
-      return last_done ? STATUS_TUTORIAL_COMPLETED : STATUS_TUTORIAL_IN_PROGRESS;
+      return course_completed(record, questions_in) ? STATUS_TUTORIAL_COMPLETED
+                                                    : STATUS_TUTORIAL_IN_PROGRESS;
     case ScoreWriter::kClear: break;
   }
   return STATUS_NONE;

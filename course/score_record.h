@@ -4,8 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "course/course_format.h"
 
 namespace course {
 
@@ -21,10 +25,16 @@ inline constexpr int STATUS_TUTORIAL_COMPLETED = 8;
 // writes 2, 3, 6 or 7; those, and any other value a damaged file may hold, read as one blank.
 const char* mode_status_text(int mode_status);
 
+// The statuses that a program writes: STATUS_NONE, STATUS_TEST_IN_PROGRESS,
+// STATUS_TEST_COMPLETED, STATUS_TUTORIAL_IN_PROGRESS and STATUS_TUTORIAL_COMPLETED.
+bool is_written_status(int mode_status);
+
 inline constexpr int ANSWER_NONE = 0;
 inline constexpr int ANSWER_SKIPPED = 9;
+// The codes that a program writes for a question: ANSWER_NONE, a choice, ANSWER_SKIPPED.
+bool is_answer_code(int code);
 
-inline constexpr int kAnswers = 75;
+inline constexpr int kAnswers = kQuestions;  // one code per question
 inline constexpr int kTutorialAnswers = 85;
 inline constexpr int kNameBytes = 24;
 inline constexpr int kNameChars = 22;
@@ -53,17 +63,47 @@ enum class ScoreReader {
   kExplanation,  // name and 75 answers
 };
 
+// How many questions the bank of passage 1..5 holds (1..15). Asked only about a passage with an
+// open question past its first, since every bank holds its first record.
+using BankQuestions = std::function<int(int passage)>;
+// Every bank whole: 15 questions each.
+int whole_bank(int passage);
+
+// The one rule for "completed": every question that the course holds has a code other than 0
+// (answered or skipped). A short last passage leaves the codes past its end at 0.
+bool course_completed(const ScoreRecord& record, const BankQuestions& questions_in);
+
 // Which program writes: decides mode_status and how many answer digits.
 enum class ScoreWriter {
-  kTestMode,  // 1, or 4 when answer 75 is not 0 or the time expired; 75 digits
-  kTutorial,  // 5, or 8 when answer 75 is not 0; 85 digits
+  kTestMode,  // 1, or 4 when the course is completed or the time expired; 75 digits
+  kTutorial,  // 5, or 8 when the course is completed; 85 digits
   kClear,     // 0; 75 digits
 };
 
 // The file's text read into the record as the reader keeps it. Fields the reader does not keep,
 // and answers the text has no character for, keep their values.
 void parse_scores(std::string_view text, ScoreRecord& record, ScoreReader reader);
-int status_for(const ScoreRecord& record, ScoreWriter writer, bool time_expired);
+int status_for(const ScoreRecord& record, ScoreWriter writer, bool time_expired,
+               const BankQuestions& questions_in = whole_bank);
+// Whether the programs read the text at all: an empty file stops every reader with an error.
+bool score_file_readable(std::string_view text);
+
+// What sets a score file's text apart from the files the programs write, worst first.
+enum class ScoreFault {
+  kUnreadable,  // the programs stop with an error on it
+  kLayout,      // not the six lines that a writer leaves: not a score file that a program wrote
+  kField,       // a field that no program writes; the programs read the file all the same, as
+                // parse_scores says (Score & Analysis scores it)
+};
+struct ScoreFileProblem {
+  int line;  // 0: the file as a whole
+  ScoreFault fault;
+  std::string message;
+};
+// Every difference of the text (as a TextFile reads it), in the order of the file's lines. Empty
+// for a file that a program wrote.
+std::vector<ScoreFileProblem> score_file_problems(std::string_view text);
+
 // The file's text for the record.
 std::string format_scores(const ScoreRecord& record, ScoreWriter writer);
 // The record Clear Score File writes: the name (cut at 22 characters) and a newline, 2700, 0, 99

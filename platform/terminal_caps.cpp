@@ -60,7 +60,10 @@ Capabilities load_capabilities(int fd) {
   caps.described_columns = ::tigetnum("cols");
   caps.auto_margin = ::tigetflag("am") > 0;
   caps.wrap_glitch = ::tigetflag("xenl") > 0;
+  caps.back_colour_erase = ::tigetflag("bce") > 0;
   caps.clear = string_cap("clear");
+  caps.el = string_cap("el");
+  caps.ech = string_cap("ech");
   caps.sgr0 = string_cap("sgr0");
   caps.bold = string_cap("bold");
   caps.underline = string_cap("smul");
@@ -70,6 +73,18 @@ Capabilities load_capabilities(int fd) {
   caps.cnorm = string_cap("cnorm");
   caps.smcup = string_cap("smcup");
   caps.rmcup = string_cap("rmcup");
+  if (::tigetflag("XT") > 0) {
+    // xterm's own title control, which its descriptions mark only with this flag.
+    caps.title_start = "\x1b]2;";
+    caps.title_end = "\x07";
+    caps.title_push = "\x1b[22;2t";
+    caps.title_pop = "\x1b[23;2t";
+  } else if (::tigetflag("hs") > 0) {
+    // A terminal that describes its status line (tmux's) takes the title there.
+    caps.title_start = string_cap("tsl");
+    caps.title_end = string_cap("fsl");
+    if (caps.title_end.empty()) caps.title_start.clear();
+  }
   const std::string setaf = string_cap("setaf");
   const std::string setab = string_cap("setab");
   const int colours = ::tigetnum("colors");
@@ -87,5 +102,7 @@ Capabilities load_capabilities(int fd) {
 std::string address_of(const Capabilities& caps, int row, int column) {
   return with_parameter(caps.cup, row, column);
 }
+
+std::string with_count(const std::string& cap, int count) { return with_parameter(cap, count); }
 
 }  // namespace platform::terminal

@@ -40,6 +40,14 @@ struct TerminalConsole::State {
   int rows = 0;
   int columns = 0;
   bool too_small = false;
+  // Where the screen stands on the terminal: the terminal's row and column of screen cell (0, 0),
+  // centred on a larger terminal; and the first screen row shown: 1 on a terminal of 24 rows,
+  // whose row 0 goes into the window title.
+  int origin_row = 0;
+  int origin_column = 0;
+  int top_row = 0;
+  bool title_on = false;       // our title is set (over the user's, pushed where the terminal can)
+  std::string title_shown;     // the text of it
   bool starting = true;        // still in the constructor's size check
   bool gave_up_small = false;  // Esc at the small-terminal notice
   // The clock's second that the last key test answered "no key" in, and whether the next key
@@ -75,13 +83,25 @@ struct TerminalConsole::State {
   void prepare_reset_bytes();
   bool can_draw() { return open && !restored && !in_child && !terminal_gone(); }
   void present();
+  // Only the cells that changed (pre: shown_valid), or the whole screen after a clear.
+  void draw_changes(const Frame& next);
+  void draw_fresh(const Frame& next);
   void draw_cell(int index, std::uint32_t value);
+  // The look (foreground and background) of a cell that is a blank an erase (el, ech, clear) gives
+  // as it is, in that look's pen; kNotErasable otherwise.
+  static constexpr int kNotErasable = -1;
+  int erase_look(std::uint32_t value) const;
+  void set_erase_pen(int erase);
   // Whether the cells from the terminal's cursor up to this one, on its row, are few and all in
   // the pen's look.
   bool short_gap_in_pen_look(const Frame& next, int index) const;
   void set_pen(const CellStyle& style);
   void move_to(int row, int column);
   void show_cursor(bool visible);
+  // The window title from screen row 0, on a terminal of 24 rows; title_off gives the terminal's
+  // title back.
+  void show_title(const Frame& next);
+  void title_off();
   void forget_terminal();  // after anything else has written to the terminal
   void flush();
   void leave_program_modes(bool leave_screen);

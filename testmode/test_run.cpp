@@ -85,7 +85,8 @@ void step_forward() {
 }  // namespace
 
 void save_scores() {
-  course::write_scores(score, course::ScoreWriter::kTestMode, time_expired != 0);
+  course::write_scores(score, course::ScoreWriter::kTestMode, time_expired != 0,
+                       course::questions_in_bank);
 }
 
 void reset_test_mode() {
@@ -113,13 +114,13 @@ void orq_e_main() {
   course::show_help(*buffers.help, 0);
   start_clock();
 
-  int first_open = 0;
-  while (first_open < course::kAnswers && score.answers[first_open] != course::ANSWER_NONE)
-    ++first_open;
-  if (first_open == course::kAnswers) {
+  if (course::course_completed(score, course::questions_in_bank)) {
     show_status_box(NOTICE_COMPLETED, "");
     platform::exit_program(RESULT_EXIT);
   }
+  int first_open = 0;
+  while (first_open < course::kAnswers - 1 && score.answers[first_open] != course::ANSWER_NONE)
+    ++first_open;
   p = first_open / 15 + 1;
   q = first_open % 15;
   load_bank(p);

@@ -83,7 +83,9 @@ void show_explanation(int index, Kind kind) {
                 kind == kBest ? " BEST ANSWER " : " INCORRECT CHOICE ",
                 course::choice_labels[label]);
   const int lines = question.header.choice_expl_lines[index];
-  winlib::make_window(kExplanationWindow, explanation_title, 20 - lines, 32, 21, 76, 1);
+  const course::BlockWindowPlace& w = course::kTutorialExplanationPlace;
+  winlib::make_window(kExplanationWindow, explanation_title, course::top_for_rows(w, lines), w.left,
+                      w.bottom, w.right, 1);
   winlib::window_open(kExplanationWindow, winlib::FRAME_DOUBLE);
   winlib::window_clear(kExplanationWindow);
   winlib::window_xy(kExplanationWindow, 0, 0);
@@ -99,7 +101,9 @@ void toggle_explanation(int index, Kind kind) {
 }
 
 void show_hint() {
-  winlib::make_window(kHintWindow, " HINT ", 20 - question.header.hint_lines, 31, 21, 75, 1);
+  const course::BlockWindowPlace& w = course::kTutorialHintPlace;
+  winlib::make_window(kHintWindow, " HINT ", course::top_for_rows(w, question.header.hint_lines),
+                      w.left, w.bottom, w.right, 1);
   winlib::window_open(kHintWindow, winlib::FRAME_DOUBLE_SIDES);
   winlib::window_clear(kHintWindow);
   winlib::window_xy(kHintWindow, 0, 0);
@@ -228,6 +232,7 @@ void store_first_choice(int index) {
 void show_question_rows(int record_line) {
   const course::QuestionHeader& h = question.header;
   course::follow_passage(h.passage_number, *question.passage);
+  course::follow_mark(h.question_number, *question.passage);
   course::write_question_rows(h.question_number, course::NumberFormat::kPadded, score);
   if (h.topic_code >= 1 && h.topic_code <= 6) ++topic_tally[h.topic_code].questions_seen;
   course::write_topic_row(h.topic_code);

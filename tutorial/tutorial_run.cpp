@@ -90,16 +90,7 @@ void save_on_stop() { save_scores(); }
 
 }  // namespace
 
-bool course_completed() {
-  for (int i = 0; i < course::kAnswers; ++i) {
-    if (score.answers[i] != course::ANSWER_NONE) continue;
-    const int position = i % course::kQuestionsPerPassage;
-    // Every bank holds its first record, so an open first question needs no look at the bank.
-    if (position == 0 || position < questions_in(i / course::kQuestionsPerPassage + 1))
-      return false;
-  }
-  return true;
-}
+bool course_completed() { return course::course_completed(score, questions_in); }
 
 void save_scores() {
   score.mode_status = static_cast<std::int16_t>(

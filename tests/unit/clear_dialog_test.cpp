@@ -2,6 +2,7 @@
 // entry (length limit, characters it refuses, Backspace, function keys, empty name, Esc), the file
 // written byte for byte, and a file that cannot be written.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -152,8 +153,11 @@ TEST(ClearName, WhatIsTypedIsWhatIsWritten) {
       {"blank to z", chars(" !?Zz09\r"), " !?Zz09"},
       // "@" would turn every later display of the name into highlight: refused like "{".
       {"at sign", chars("ann@example\r"), "annexample"},
-      // 22 characters end the entry without Enter.
-      {"full", chars("abcdefghijklmnopqrstuv"), "abcdefghijklmnopqrstuv"},
+      // 22 characters fill the name, which then refuses characters and waits for Enter.
+      {"full", chars("abcdefghijklmnopqrstuvwxyz{@\r"), "abcdefghijklmnopqrstuv"},
+      {"full, then Backspace",
+       join(chars("abcdefghijklmnopqrstuvw"), join({kKeyBackspace}, chars("XY\r"))),
+       "abcdefghijklmnopqrstuX"},
       // A character the name cannot hold takes back the last one taken.
       {"brace", chars("ab{c\r"), "abc"},
       {"tilde", chars("ab~c\r"), "abc"},
@@ -215,13 +219,18 @@ TEST(ClearName, TheFieldShowsItsTwentyTwoPlacesUnderIt) {
   EXPECT_EQ(again.console.text(23, 37, 24), std::string(24, ' '));
 }
 
-TEST(ClearName, TheEntryEndsAtTheTwentySecondCharacterAndReadsNoFurther) {
+TEST(ClearName, AFullNameWaitsForEnterOrEsc) {
   ClearRun c;
   c.console.type("yChristopher Montgomery-Dale");
-  EXPECT_EQ(c.run(), clear::RESULT_EXIT);
-  EXPECT_EQ(c.file(), cleared("Christopher Montgomery"));
-  // The rest is still waiting: the menu drops it (see the menu's tests).
-  EXPECT_FALSE(c.console.script_empty());
+  EXPECT_THROW(clear::oe_set_main(), ScriptExhausted);
+  EXPECT_EQ(c.field(), "Christopher Montgomery");
+  EXPECT_EQ(winlib::window_table[1].cur_col, 22);
+  EXPECT_EQ(c.file(), kOldFile);
+
+  ClearRun esc;
+  esc.console.type("yChristopher Montgomery-Dale").key(kKeyEsc);
+  EXPECT_EQ(esc.run(), clear::RESULT_EXIT);
+  EXPECT_EQ(esc.file(), kOldFile);
 }
 
 TEST(ClearName, EmptyNameAsksAgainAndEscLeavesTheFile) {
@@ -238,11 +247,24 @@ TEST(ClearName, EmptyNameAsksAgainAndEscLeavesTheFile) {
   EXPECT_EQ(esc.file(), kOldFile);
 }
 
+// What the terminal showed while the save flushed the file to disk.
+const HeadlessConsole* saving_console = nullptr;
+std::string shown_during_sync;
+
 TEST(ClearWrite, ShowsUpdatingAndTheFileCanBeMissingBefore) {
   ClearRun c;
   std::filesystem::remove(c.folder.path() / "se_orq.dat");
   c.console.type("yPat\r");
-  EXPECT_EQ(c.run(), clear::RESULT_EXIT);
+  saving_console = &c.console;
+  shown_during_sync.clear();
+  file_calls.fsync = [](int fd) {
+    if (shown_during_sync.empty()) shown_during_sync = saving_console->presented_text(14, 32, 15);
+    return ::fsync(fd);
+  };
+  const int code = c.run();
+  reset_file_calls();
+  EXPECT_EQ(code, clear::RESULT_EXIT);
+  EXPECT_EQ(shown_during_sync, "U P D A T I N G") << "on the terminal before the save";
   EXPECT_EQ(c.file(), cleared("Pat"));
   EXPECT_EQ(trimmed(c.console.text(14, 32, 20)), "U P D A T I N G");
   EXPECT_EQ(c.console.attr_at(14, 32), 12);

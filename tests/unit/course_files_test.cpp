@@ -146,6 +146,18 @@ TEST_F(CourseFiles, LeavesTheTailOfALongerBankAndKeeps398Lines) {
   EXPECT_STREQ(bank.line[4].data(), "line 4\n");  // not cleared: no count reaches it
 }
 
+TEST_F(CourseFiles, CountsTheQuestionsOfABankAsideAndCallsAnUnreadableBankWhole) {
+  folder.write("orqv01.dat", "  0  8  8\nspare\n");
+  folder.write("orqv02.dat", "  0\r\n");
+  folder.write("orqv01.p1", "not a bank\n");
+  course::read_question_bank(bank, "orqv01.p1");
+  const auto loaded = course::question_start;
+  EXPECT_EQ(course::questions_in_bank(1), 3);
+  EXPECT_EQ(course::questions_in_bank(2), 1);  // the first record is always there
+  EXPECT_EQ(course::questions_in_bank(3), 15);
+  EXPECT_EQ(course::question_start, loaded);
+}
+
 // A console whose clock moves on by three seconds every time it is read.
 struct SlowDisk : platform::HeadlessConsole {
   std::int32_t system_time() override { return now += 3; }

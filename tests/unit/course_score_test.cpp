@@ -98,7 +98,7 @@ TEST(ParseScores, EachReaderKeepsItsFields) {
   }
 }
 
-TEST(FormatScores, WritesTheSixItemsAndWorksOutTheStatus) {
+TEST(FormatScores, WritesTheSixItems) {
   ScoreRecord r = course::cleared_record("Pat Lee");
   EXPECT_EQ(course::format_scores(r, ScoreWriter::kClear), kCleared);
   r.time_left = 45;
@@ -111,24 +111,98 @@ TEST(FormatScores, WritesTheSixItemsAndWorksOutTheStatus) {
   EXPECT_EQ(course::format_scores(r, ScoreWriter::kTutorial),
             "Pat Lee\n0045\n0045\n1\n07\n9" + digits(83, '0') + "3");
   EXPECT_EQ(name_of(course::cleared_record(std::string(30, 'z'))), std::string(22, 'z') + "\n");
+}
 
+TEST(StatusFor, CompletedWhenEveryQuestionTheCourseHoldsHasACode) {
   struct Case {
     ScoreWriter writer;
-    int answer75;
+    std::string answers;
+    int last_passage;  // questions in passage 5's bank
     bool expired;
     int status;
   };
+  const std::string all = digits(74, '2');
   const std::vector<Case> cases = {
-      {ScoreWriter::kTestMode, 0, false, 1}, {ScoreWriter::kTestMode, 2, false, 4},
-      {ScoreWriter::kTestMode, 9, false, 4},  // question 75 skipped
-      {ScoreWriter::kTestMode, 0, true, 4},   // the clock ran out
-      {ScoreWriter::kTutorial, 0, false, 5}, {ScoreWriter::kTutorial, 1, false, 8},
-      {ScoreWriter::kTutorial, 0, true, 5},  {ScoreWriter::kClear, 4, true, 0},
+      {ScoreWriter::kTestMode, all + "0", 15, false, 1},
+      {ScoreWriter::kTestMode, all + "2", 15, false, 4},
+      {ScoreWriter::kTestMode, all + "9", 15, false, 4},               // question 75 skipped
+      {ScoreWriter::kTestMode, digits(73, '2') + "02", 15, false, 1},  // 74 still open
+      {ScoreWriter::kTestMode, digits(10, '2') + "0" + digits(64, '2'), 15, false, 1},
+      {ScoreWriter::kTestMode, digits(75, '0'), 15, true, 4},  // the clock ran out
+      // A last passage of two questions: the codes past question 62 stay 0.
+      {ScoreWriter::kTestMode, digits(62, '3') + digits(13, '0'), 2, false, 4},
+      {ScoreWriter::kTestMode, digits(61, '3') + digits(14, '0'), 2, false, 1},
+      {ScoreWriter::kTestMode, digits(62, '3') + digits(13, '0'), 15, false, 1},
+      {ScoreWriter::kTutorial, all + "0", 15, false, 5},
+      {ScoreWriter::kTutorial, all + "1", 15, false, 8},
+      {ScoreWriter::kTutorial, all + "0", 15, true, 5},
+      {ScoreWriter::kTutorial, digits(62, '3') + digits(13, '0'), 2, false, 8},
+      {ScoreWriter::kClear, digits(75, '4'), 15, true, 0},
   };
   for (const Case& c : cases) {
-    r.answers[74] = static_cast<std::int16_t>(c.answer75);
-    EXPECT_EQ(course::status_for(r, c.writer, c.expired), c.status)
-        << static_cast<int>(c.writer) << " answer " << c.answer75 << " expired " << c.expired;
+    ScoreRecord r;
+    for (int k = 0; k < 75; ++k) r.answers[k] = static_cast<std::int16_t>(c.answers[k] - '0');
+    const auto questions_in = [&](int passage) { return passage == 5 ? c.last_passage : 15; };
+    EXPECT_EQ(course::status_for(r, c.writer, c.expired, questions_in), c.status)
+        << static_cast<int>(c.writer) << " " << c.answers << " last " << c.last_passage
+        << " expired " << c.expired;
+  }
+}
+
+TEST(ScoreFileProblems, NamesEachDifferenceFromWhatTheWritersLeave) {
+  using course::ScoreFault;
+  const std::string head = "Pat Lee\n2700\n2700\n1\n99\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    int line;
+    ScoreFault fault;
+    const char* message;  // part of the first problem's message; "" for a file without problems
+  };
+  const std::vector<Case> cases = {
+      {"from Test Mode", head + digits(74, '2') + "9", 0, ScoreFault::kField, ""},
+      {"from Tutorial Mode, digits past 75 carried", head + digits(75, '4') + "5678567856", 0,
+       ScoreFault::kField, ""},
+      {"cleared", kCleared, 0, ScoreFault::kField, ""},
+      {"empty", "", 0, ScoreFault::kUnreadable, "empty"},
+      {"cut short", "Pat Lee\n2700\n27", 0, ScoreFault::kLayout, "a name line, four number"},
+      {"a line after the answers", head + digits(75, '0') + "\n1", 7, ScoreFault::kLayout,
+       "lines after the answers"},
+      {"a final line end", head + digits(75, '0') + "\n", 6, ScoreFault::kField,
+       "a line end after the answers"},
+      {"74 digits", head + digits(74, '0'), 6, ScoreFault::kField, "holds 74 answer codes"},
+      {"a code 5", head + digits(10, '0') + "5" + digits(64, '0'), 6, ScoreFault::kField,
+       "answer 11 is not a code 0-4 or 9"},
+      {"a code 8", head + digits(74, '0') + "8", 6, ScoreFault::kField, "answer 75 is not a code"},
+      {"a letter", head + "A" + digits(74, '0'), 6, ScoreFault::kField, "answer 1 is not a code"},
+      {"a letter past 75", head + digits(80, '0') + "x" + digits(4, '0'), 6, ScoreFault::kField,
+       "entry 81 is not a digit"},
+      {"status 3", "Pat Lee\n2700\n2700\n3\n99\n" + digits(75, '0'), 4, ScoreFault::kField,
+       "mode_status is \"3\"; it is 0, 1, 4, 5 or 8"},
+      {"status 04", "Pat Lee\n2700\n2700\n04\n99\n" + digits(75, '0'), 4, ScoreFault::kField,
+       "mode_status is \"04\""},
+      {"reserved code of one digit", "Pat Lee\n2700\n2700\n1\n9\n" + digits(75, '0'), 5,
+       ScoreFault::kField, "reserved_code is written as two digits"},
+      {"a name of 23", std::string(23, 'n') + "\n2700\n2700\n1\n99\n" + digits(75, '0'), 1,
+       ScoreFault::kField, "at most 22"},
+      {"time of three digits", "Pat Lee\n700\n700\n1\n99\n" + digits(75, '0'), 2,
+       ScoreFault::kField, "four digits"},
+      {"time above the test", "Pat Lee\n2701\n2701\n1\n99\n" + digits(75, '0'), 2,
+       ScoreFault::kField, "more than the 2700 seconds"},
+      {"time of 20 digits", "Pat Lee\n2700\n99999999999999999999\n1\n99\n" + digits(75, '0'), 3,
+       ScoreFault::kField, "the programs read it as 5999"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<course::ScoreFileProblem> problems = course::score_file_problems(c.text);
+    if (*c.message == '\0') {
+      for (const auto& p : problems) ADD_FAILURE() << c.what << ": " << p.line << ": " << p.message;
+      continue;
+    }
+    ASSERT_FALSE(problems.empty()) << c.what;
+    EXPECT_EQ(problems[0].line, c.line) << c.what;
+    EXPECT_EQ(problems[0].fault, c.fault) << c.what;
+    EXPECT_NE(problems[0].message.find(c.message), std::string::npos)
+        << c.what << ": " << problems[0].message;
   }
 }
 
@@ -141,8 +215,9 @@ struct ScoreFile : ::testing::Test {
 TEST_F(ScoreFile, WritesAndReadsBackEveryField) {
   ScoreRecord r = course::cleared_record("abcdefghijklmnopqrstuv");  // 22 characters
   r.time_left = 1234;
+  std::fill_n(r.answers.begin(), 75, 2);
   r.answers[5] = 9;
-  r.answers[74] = 2;
+  r.answers[74] = 1;
   course::write_scores(r, ScoreWriter::kTestMode, false);
   EXPECT_EQ(r.mode_status, 4);
   ScoreRecord back;

@@ -133,6 +133,20 @@ TEST(TestRun, ResumesAtTheFirstUnansweredQuestion) {
   }
 }
 
+TEST(TestRun, ThePassageWindowFollowsTheMarkOfTheQuestion) {
+  // Question 32's mark, written as the test's number, lies below the window; question 31's, as
+  // its number within the passage, above the window that 32 left.
+  for (const bool back : {false, true}) {
+    TestRun t(std::string(31, '9') + zeros(44));
+    t.folder.write("orqv03.p1", small_course::marked_passage_file(3, {{9, 32}, {5, 1}}));
+    t.console.type(" ");
+    if (back) t.console.key(kKeyF3);
+    t.run_until_waiting();
+    EXPECT_EQ(t.question_number(), back ? "31" : "32");
+    EXPECT_EQ(t.console.text(3, 4, 16), back ? "Passage 3 line 4" : "Passage 3 line 8");
+  }
+}
+
 TEST(TestRun, PreviousQuestionKeepsCodesAndCrossesPassages) {
   // F3 on question 1 stays there with the notice.
   TestRun first(zeros(75));
@@ -180,22 +194,29 @@ TEST(TestRun, LastQuestionOffersTheReviewPassAndEscSaves) {
   TestRun esc(done + zeros(15));
   esc.console.type(" ").type("a").type("j").key(kKeyEsc);
   EXPECT_EQ(esc.run(), -99);
-  // Question 75 has no code, so the test stays in progress.
-  EXPECT_EQ(esc.saved(), score_file("Pat Lee", 2700, 1, done + "14" + zeros(13)));
+  // Question 62 is the last that the course holds: the test is completed by answering.
+  EXPECT_EQ(esc.saved(), score_file("Pat Lee", 2700, 4, done + "14" + zeros(13)));
+  TestRun open(done + zeros(15));
+  open.console.type(" ").type("a").key(kKeyEsc);
+  EXPECT_EQ(open.run(), -99);
+  EXPECT_EQ(open.saved(), score_file("Pat Lee", 2700, 1, done + "1" + zeros(14)));
 }
 
 TEST(TestRun, ACompletedTestEndsAfterTheIntroductionWithoutSaving) {
-  TestRun t(std::string(75, '2'));
-  const std::string odd = "Pat Lee\n2000\n1500\n4\n99\n" + std::string(75, '2');
-  t.folder.write("se_orq.dat", odd);
-  t.console.type(" ");
-  t.run_until_waiting();
-  EXPECT_EQ(t.console.text(18, 11, 34), "                 -TEST COMPLETED- ");
-  TestRun u(std::string(75, '2'));
-  u.folder.write("se_orq.dat", odd);
-  u.console.type("  ");
-  EXPECT_EQ(u.run(), -99);
-  EXPECT_EQ(u.saved(), odd);
+  // Every question that the course holds has a code: all 75, or the 62 of its short last passage.
+  for (const std::string& answers : {std::string(75, '2'), std::string(62, '2') + zeros(13)}) {
+    const std::string odd = "Pat Lee\n2000\n1500\n1\n99\n" + answers;
+    TestRun t(answers);
+    t.folder.write("se_orq.dat", odd);
+    t.console.type(" ");
+    t.run_until_waiting();
+    EXPECT_EQ(t.console.text(18, 11, 34), "                 -TEST COMPLETED- ") << answers;
+    TestRun u(answers);
+    u.folder.write("se_orq.dat", odd);
+    u.console.type("  ");
+    EXPECT_EQ(u.run(), -99);
+    EXPECT_EQ(u.saved(), odd);
+  }
 }
 
 TEST(TestRun, TheClockExpiresOneSecondAfterTheDeadline) {
