@@ -7,6 +7,7 @@
 #include "course/passage_viewer.h"
 #include "explain/explanation_mode.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 #include "winlib/window.h"
 
 namespace explain {
@@ -60,13 +61,16 @@ void write_block(const course::QuestionBank& bank, const course::BlockRange& b, 
 }
 
 void open_search_notice() {
-  if (!notice_open) {
+  const bool opening = !notice_open;
+  if (opening) {
     winlib::window_open(kSearchWindow, winlib::FRAME_SINGLE);
     notice_open = true;
     passage_under_notice = false;
   }
   winlib::window_clear(kSearchWindow);
   winlib::window_puts_at(kSearchWindow, 15, 29, "S E A R C H I N G", 12);
+  // The search reads question banks as it goes: the notice is shown while it does.
+  if (opening) platform::present();
 }
 
 // The screen from before the search comes back, with the passage window showing the passage now
@@ -103,8 +107,10 @@ void write_heading(const char* label, const char* choice) {
 // Pre: the course keeps the height at 21 or less; a taller one stops the program with the range
 // error of make_window.
 void open_explanation(const course::QuestionBank& bank, Shown& q) {
-  q.explanation_top = 21 - q.height;
-  winlib::make_window(kExplanationWindow, " EXPLANATION ", q.explanation_top, 32, 22, 76, 1);
+  const course::BlockWindowPlace& w = course::kExplanationPlace;
+  q.explanation_top = course::top_for_rows(w, q.height);
+  winlib::make_window(kExplanationWindow, " EXPLANATION ", q.explanation_top, w.left, w.bottom,
+                      w.right, 1);
   winlib::window_open(kExplanationWindow, winlib::FRAME_DOUBLE);
   winlib::window_clear(kExplanationWindow);
   winlib::window_xy(kExplanationWindow, 0, 0);

@@ -16,8 +16,8 @@ HeadlessConsole::HeadlessConsole(int mode) : mode_(mode) {
   }
   s.cursor_row = 0;
   s.cursor_col = 0;
-  s.cursor_first = 6;
-  s.cursor_last = 7;
+  s.cursor_first = kCursorUnderlineFirst;
+  s.cursor_last = kCursorUnderlineLast;
   picture_memory().fill(0);
   set_background_colour(0);
   install(*this);
@@ -57,8 +57,15 @@ void HeadlessConsole::set_video_mode(int mode) {
   if ((mode_ == 2 || mode_ == kModeColour) && (mode == 2 || mode == kModeColour)) mode_ = mode;
 }
 
+bool HeadlessConsole::key_next() {
+  drop_zero_waits();
+  return !script_.empty() && script_.front().kind == Step::kKey;
+}
+
 std::uint16_t HeadlessConsole::read_key() {
-  run_after_presenting();
+  present();
+  // As on the terminal, work put off waits while keys are queued.
+  if (!key_next()) run_after_presenting();
   for (;;) {
     drop_zero_waits();
     if (script_.empty()) throw ScriptExhausted("key read with no key left in the script");
@@ -75,8 +82,8 @@ std::uint16_t HeadlessConsole::read_key() {
 bool HeadlessConsole::key_waiting() { return key_waiting_until(now_ + 1); }
 
 bool HeadlessConsole::key_waiting_until(std::int32_t second) {
-  run_after_presenting();
-  drop_zero_waits();
+  present();
+  if (!key_next()) run_after_presenting();
   if (script_.empty()) throw ScriptExhausted("key test with no key or wait left in the script");
   Step& step = script_.front();
   if (step.kind == Step::kWait) {
@@ -95,18 +102,20 @@ bool HeadlessConsole::key_waiting_until(std::int32_t second) {
 }
 
 void HeadlessConsole::wait_seconds(int seconds) {
+  present();
   run_after_presenting();
   if (seconds > 0) now_ += seconds;
 }
 
 void HeadlessConsole::exit_program(int code) {
+  present();
   run_after_presenting();
   throw ProgramExit{code};
 }
 
 PrintOutcome HeadlessConsole::print_job(std::string_view title, std::string_view bytes) {
   if (!print_failure_.empty()) return PrintOutcome{false, print_failure_};
-  print_jobs_.push_back(PrintedJob{std::string(title), std::string(bytes), text_screen().cells});
+  print_jobs_.push_back(PrintedJob{std::string(title), std::string(bytes), presented_});
   return PrintOutcome{true, {}};
 }
 
@@ -127,6 +136,13 @@ bool HeadlessConsole::graphics_begin() {
   if (!graphics_available_) return false;
   ++graphics_shown_;
   return true;
+}
+
+std::string HeadlessConsole::presented_text(int row, int col, int length) const {
+  std::string out;
+  for (int i = 0; i < length && col + i < kColumns; ++i)
+    out += static_cast<char>(presented_[(row * kColumns + col + i) * 2]);
+  return out;
 }
 
 std::string HeadlessConsole::row_text(int row) const { return text(row, 0, kColumns); }
