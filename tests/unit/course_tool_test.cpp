@@ -19,6 +19,7 @@
 #include "course/score_file.h"
 #include "platform/file_store.h"
 #include "support.h"
+#include "tools/rules.h"
 
 namespace {
 
@@ -211,6 +212,33 @@ TEST_F(Course, ReportsSourceProblemsWhereTheAuthorWroteThem) {
   EXPECT_FALSE(fs::exists(folder.path() / "out"));  // nothing is written from a broken source
 }
 
+TEST_F(Course, BuildsTheLongestBlocksThatTheProgramsShowWhole) {
+  // Question 1 of passage 1: best answer 3. A 20-line hint fills Tutorial Mode's hint window; a
+  // wrong choice's 18 lines, the best answer's one and two headings fill Explanation Mode's 21
+  // rows.
+  const auto lines = [](int n, const std::string& what) {
+    std::string b;
+    for (int i = 1; i <= n; ++i) b += what + " " + std::to_string(i) + "\n";
+    return b;
+  };
+  const auto with_blocks = [&](int explanation_lines) {
+    std::string text = read(source / "passage1.txt");
+    text.replace(text.find("Why choice 2.\n"), 14, lines(explanation_lines, "why"));
+    text.replace(text.find("Look again.\n"), 12, lines(20, "hint"));
+    write(source / "passage1.txt", text);
+  };
+  with_blocks(18);
+  for (const auto& p : course_tool::build_course(source, folder.path() / "long"))
+    ADD_FAILURE() << course_tool::format_problem(p);
+
+  write_source(source);
+  with_blocks(19);
+  const Problems problems = course_tool::build_course(source, folder.path() / "longer");
+  ASSERT_FALSE(problems.empty());
+  EXPECT_NE(problems[0].message.find("take more than 21 rows"), std::string::npos)
+      << problems[0].message;
+}
+
 // Edits of a built course, each breaking one thing the programs rely on.
 struct Fault {
   const char* what;
@@ -378,6 +406,25 @@ TEST_F(Course, CheckTakesDosLineEndsAndAScoreFileFromEveryWriter) {
     const Problems problems = course_tool::check_course(built);
     for (const auto& p : problems) ADD_FAILURE() << course_tool::format_problem(p);
   }
+}
+
+TEST(CourseTool, TakesEachHelpFilesLimitsFromItsProgramsTableAndWindow) {
+  // Lines loaded, rows and columns inside the window: a program whose window changes changes these.
+  std::string rules;
+  for (const course_tool::HelpFileRule& r : course_tool::help_file_rules)
+    rules += std::string(r.name) + " " + std::to_string(r.capacity) + " " + std::to_string(r.rows) +
+             "x" + std::to_string(r.columns) + (r.pages ? " pages" : "") + "\n";
+  EXPECT_EQ(rules,
+            "menu1.hlp 74 19x65\n"
+            "orq_e.hlp 49 20x72\n"
+            "orq_ex.hlp 49 20x72\n"
+            "orq_et.hlp 49 20x72\n"
+            "orq_es.hlp 49 21x75\n"
+            "intro.hlp 74 19x65 pages\n");
+  EXPECT_EQ(course_tool::kBlockColumns, 43);
+  EXPECT_EQ(course_tool::kTutorialBlockLines, 20);
+  EXPECT_EQ(course_tool::kExplanationRows, 21);
+  EXPECT_EQ(course_tool::kTextLines, 11);
 }
 
 TEST(CourseTool, PrintsOneLinePerProblemAndExitsByTheResult) {
