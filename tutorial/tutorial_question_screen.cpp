@@ -1,13 +1,12 @@
 // The tutorial question screen: one question beside its passage, worked in at most two tries.
 // Every choice opens its explanation at once; a wrong first try offers the hint and blocks that
 // choice for the second try; a wrong second try marks the best answer and explains it.
-#include "course/question_screen.h"
-
 #include <cstdio>
 #include <string>
 
 #include "course/course_files.h"
 #include "course/passage_viewer.h"
+#include "course/question_screen.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "tutorial/tutorial_mode.h"
@@ -83,7 +82,9 @@ void show_explanation(int index, Kind kind) {
                 kind == kBest ? " BEST ANSWER " : " INCORRECT CHOICE ",
                 course::choice_labels[label]);
   const int lines = question.header.choice_expl_lines[index];
-  winlib::make_window(kExplanationWindow, explanation_title, 20 - lines, 32, 21, 76, 1);
+  const course::BlockWindowPlace& w = course::kTutorialExplanationPlace;
+  winlib::make_window(kExplanationWindow, explanation_title, course::top_for_rows(w, lines), w.left,
+                      w.bottom, w.right, 1);
   winlib::window_open(kExplanationWindow, winlib::FRAME_DOUBLE);
   winlib::window_clear(kExplanationWindow);
   winlib::window_xy(kExplanationWindow, 0, 0);
@@ -99,7 +100,9 @@ void toggle_explanation(int index, Kind kind) {
 }
 
 void show_hint() {
-  winlib::make_window(kHintWindow, " HINT ", 20 - question.header.hint_lines, 31, 21, 75, 1);
+  const course::BlockWindowPlace& w = course::kTutorialHintPlace;
+  winlib::make_window(kHintWindow, " HINT ", course::top_for_rows(w, question.header.hint_lines),
+                      w.left, w.bottom, w.right, 1);
   winlib::window_open(kHintWindow, winlib::FRAME_DOUBLE_SIDES);
   winlib::window_clear(kHintWindow);
   winlib::window_xy(kHintWindow, 0, 0);

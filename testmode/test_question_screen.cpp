@@ -1,9 +1,8 @@
 // The test question screen: one question beside its passage, and the answer loop that moves the
 // "X" over SKIP and the four choices while the clock runs.
-#include "course/question_screen.h"
-
 #include "course/course_files.h"
 #include "course/passage_viewer.h"
+#include "course/question_screen.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "testmode/test_mode.h"
@@ -63,7 +62,7 @@ int show_question(const course::QuestionBank& bank, int record_line, const cours
   course::write_question_text(bank, record_line, header.text_lines);
 
   const int letter_set = header.letter_set == 1 ? 1 : 0;
-  winlib::window_xy(0, 21, 0);
+  winlib::window_xy(0, course::kAnswerLettersRow, 0);
   winlib::window_puts(0, kLetterRows[letter_set], 7);
 
   const int current = course::answer_for(score, header.question_number);
