@@ -40,7 +40,7 @@ void fatal_error(int number, const char* routine, const char* detail) {
   if (message.ends_with('\n')) message.pop_back();
   if (detail != nullptr) message.append("\n").append(detail);
   platform::leave_error_message(message);
-  platform::exit_program(99);
+  platform::exit_program(kFatalExitCode);
 }
 
 void fatal_file_error(int number, const char* routine, std::string_view file_name) {
