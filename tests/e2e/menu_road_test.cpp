@@ -259,6 +259,7 @@ TEST(MenuRoad, AChildsFatalErrorShowsUntilSpaceAndTheMenuComesBack) {
   ASSERT_TRUE(t.wait_for_text("<SPACE BAR> CONTINUE")) << t.screen_dump();
   EXPECT_EQ(trimmed(t.text(10, 6, 60)), "orq_e stopped with an error:");
   EXPECT_EQ(trimmed(t.text(12, 6, 60)), "ERROR : can't open file HELP_FILE") << t.screen_dump();
+  EXPECT_EQ(trimmed(t.text(13, 6, 60)), "file: orq_e.hlp");
   EXPECT_EQ(folder_listing(folder), before);  // the message came through no file
   t.send(e2e::keys::kSpace);
   ASSERT_TRUE(t.wait_for_text_at(2, 10, "No options in progress")) << t.screen_dump();
