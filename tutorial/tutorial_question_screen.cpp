@@ -1,13 +1,12 @@
 // The tutorial question screen: one question beside its passage, worked in at most two tries.
 // Every choice opens its explanation at once; a wrong first try offers the hint and blocks that
 // choice for the second try; a wrong second try marks the best answer and explains it.
-#include "course/question_screen.h"
-
 #include <cstdio>
 #include <string>
 
 #include "course/course_files.h"
 #include "course/passage_viewer.h"
+#include "course/question_screen.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "tutorial/tutorial_mode.h"
@@ -26,8 +25,9 @@ constexpr int kExplanationWindow = 2;
 constexpr int kHintWindow = 3;
 constexpr int kLetterRow = 21;
 constexpr int kBoxRow = 22;
-// F2 pressed after a wrong first try.
-constexpr int RESULT_HINT = 99;
+// F2 pressed after a wrong first try: apart from the answer codes and the navigation results, and
+// never an exit code.
+constexpr int RESULT_HINT = 1001;
 
 constexpr const char* kAnswerKeys[2] = {"abcd", "fghj"};
 constexpr const char* kLetterRows[2] = {"  A      B      C      D", "  F      G      H      J"};
