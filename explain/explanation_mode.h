@@ -5,7 +5,7 @@
 #include "course/question_screen.h"
 #include "course/results.h"
 #include "course/score_file.h"
-#include "course/tables.h"
+#include "course/format/tables.h"
 
 namespace explain {
 

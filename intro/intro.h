@@ -6,7 +6,7 @@
 
 #include "course/help_viewer.h"
 #include "course/results.h"
-#include "course/tables.h"
+#include "course/format/tables.h"
 
 namespace intro {
 

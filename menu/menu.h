@@ -7,7 +7,7 @@
 
 #include "course/results.h"
 #include "course/score_file.h"
-#include "course/tables.h"
+#include "course/format/tables.h"
 #include "winlib/window.h"
 
 namespace menu {
