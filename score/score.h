@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "course/format/item_table.h"
-#include "course/score_file.h"
 #include "course/format/tables.h"
+#include "course/score_file.h"
 #include "score/analysis/analysis.h"
 
 namespace score {
