@@ -77,13 +77,15 @@ Name take_name() {
     if (platform::is_char_key(key, platform::kKeyEsc)) platform::exit_program(RESULT_EXIT);
     // "@" would switch every later display of the name to highlight, as "{" and "}" would (those
     // two lie above "z" already).
-    if (ch >= 32 && ch <= 122 && ch != '@') {
+    // A full name waits for Enter, Backspace or Esc: ending it at the 22nd character would hand
+    // the rest of a long name, typed on, to the menu as its options.
+    if (ch >= 32 && ch <= 122 && ch != '@' && name.length < course::kNameChars) {
       name.text[name.length++] = static_cast<char>(ch);
-      if (name.length == course::kNameChars) break;
       continue;
     }
-    // Backspace takes back the last character; a key the name cannot hold takes nothing back. The
-    // window has already blanked or echoed, so the field is redrawn to show what was taken.
+    // Backspace takes back the last character; a key the name cannot hold (a character past the
+    // 22nd included) takes nothing back. The window has already blanked or echoed, so the field is
+    // redrawn to show what was taken.
     if (platform::is_char_key(key, platform::kKeyBackspace) && name.length > 0) --name.length;
     trim_field(name.length);
   }

@@ -1,7 +1,9 @@
 // The passage window, its line moves, the full view and the key label.
 #include "course/passage_viewer.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "course/course_files.h"
 #include "course/help_viewer.h"
@@ -24,8 +26,20 @@ namespace {
 constexpr int kFullWindow = kHelpWindow;
 constexpr int kPageLines = 19;
 
+// Line 1 begins with the passage's line count, which is for the programs, not the student: it is
+// shown blanked, so that the title keeps its column.
 void put_line(int window, const PassageText& passage, int i) {
-  winlib::window_puts(window, line_at(passage, i), i % 2 == 1 ? 14 : 3);
+  const int attr = i % 2 == 1 ? 14 : 3;
+  if (i != 1) {
+    winlib::window_puts(window, line_at(passage, i), attr);
+    return;
+  }
+  std::array<char, PassageText::kWidth> line = passage.line[1];
+  std::size_t c = 0;
+  while (c < line.size() && (line[c] == ' ' || line[c] == '\t')) ++c;
+  for (; c < line.size() && line[c] >= '0' && line[c] <= '9'; ++c) line[c] = ' ';
+  line.back() = '\0';
+  winlib::window_puts(window, line.data(), attr);
 }
 
 void draw_page(const PassageText& passage, int first, int last, int limit) {
@@ -74,6 +88,34 @@ void passage_line_back(const PassageText& passage) {
   --passage_bottom;
   winlib::window_xy(kPassageWindow, 0, 0);
   put_line(kPassageWindow, passage, passage_top);
+}
+
+int mark_line(const PassageText& passage, int question_number) {
+  if (question_number < 1 || question_number > kQuestions) return 0;
+  const int last = passage_line_count(passage) + 1;
+  for (const int n : {question_number, (question_number - 1) % kQuestionsPerPassage + 1}) {
+    char mark[8];
+    std::snprintf(mark, sizeof mark, "@%d}", n);
+    for (int i = 1; i <= last && i < PassageText::kLines; ++i)
+      if (std::strstr(line_at(passage, i), mark) != nullptr) return i;
+  }
+  return 0;
+}
+
+void follow_mark(int question_number, const PassageText& passage) {
+  if (passage_top == 0) return;  // no passage on screen yet
+  const int line = mark_line(passage, question_number);
+  if (line == 0 || (line >= passage_top && line <= passage_bottom)) return;
+  // Line moves, one at a time, keep the window as the arrow keys would have left it; each stops
+  // itself at the passage's ends.
+  for (int top = passage_top; passage_top + 1 < line; top = passage_top) {
+    passage_line_forward(passage);
+    if (passage_top == top) break;
+  }
+  for (int top = passage_top; passage_top + 1 > line; top = passage_top) {
+    passage_line_back(passage);
+    if (passage_top == top) break;
+  }
 }
 
 void show_passage_full(const PassageText& passage) {

@@ -21,6 +21,13 @@ void reset_passage_viewer();
 // screen with its scroll position. True when it loaded.
 bool follow_passage(int passage_number, PassageText& passage);
 
+// The line that holds a question's mark, "@N}" where N is the test's question number or the
+// question's number within its passage (1..15, as older courses mark it); 0 when none does.
+int mark_line(const PassageText& passage, int question_number);
+// Brings the mark of the question now shown into the passage window, as its second row or as near
+// as the passage's ends allow; a mark already in view, or none, leaves the window as it stands.
+void follow_mark(int question_number, const PassageText& passage);
+
 // Pre: window 7 (rows 2-9, columns 3-75, framed) is defined and open, and the scroll region is its
 // interior (rows 3-8, columns 4-74).
 void show_passage_window(const PassageText& passage);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace course {
 
@@ -22,8 +23,15 @@ inline constexpr int STATUS_TUTORIAL_COMPLETED = 8;
 // writes 2, 3, 6 or 7; those, and any other value a damaged file may hold, read as one blank.
 const char* mode_status_text(int mode_status);
 
+// The statuses that a program writes: STATUS_NONE, STATUS_TEST_IN_PROGRESS,
+// STATUS_TEST_COMPLETED, STATUS_TUTORIAL_IN_PROGRESS and STATUS_TUTORIAL_COMPLETED.
+bool is_written_status(int mode_status);
+
 inline constexpr int ANSWER_NONE = 0;
 inline constexpr int ANSWER_SKIPPED = 9;
+inline constexpr int kChoices = 4;  // answer codes 1..4: A or F ... D or J
+// The codes that a program writes for a question: ANSWER_NONE, a choice, ANSWER_SKIPPED.
+bool is_answer_code(int code);
 
 inline constexpr int kAnswers = 75;
 inline constexpr int kTutorialAnswers = 85;
@@ -76,6 +84,25 @@ enum class ScoreWriter {
 void parse_scores(std::string_view text, ScoreRecord& record, ScoreReader reader);
 int status_for(const ScoreRecord& record, ScoreWriter writer, bool time_expired,
                const BankQuestions& questions_in = whole_bank);
+// Whether the programs read the text at all: an empty file stops every reader with an error.
+bool score_file_readable(std::string_view text);
+
+// What sets a score file's text apart from the files the programs write, worst first.
+enum class ScoreFault {
+  kUnreadable,  // the programs stop with an error on it
+  kLayout,      // not the six lines that a writer leaves: not a score file that a program wrote
+  kField,       // a field that no program writes; the programs read the file all the same, as
+                // parse_scores says (Score & Analysis scores it)
+};
+struct ScoreFileProblem {
+  int line;  // 0: the file as a whole
+  ScoreFault fault;
+  std::string message;
+};
+// Every difference of the text (as a TextFile reads it), in the order of the file's lines. Empty
+// for a file that a program wrote.
+std::vector<ScoreFileProblem> score_file_problems(std::string_view text);
+
 // The file's text for the record.
 std::string format_scores(const ScoreRecord& record, ScoreWriter writer);
 // The record Clear Score File writes: the name (cut at 22 characters) and a newline, 2700, 0, 99

@@ -173,6 +173,7 @@ int explain_question(const course::QuestionBank& bank, int s, const course::Help
   if ((review_filter == CORRECT && !correct) || (review_filter == INCORRECT && correct))
     return search_direction;
   close_search_notice(passage);
+  course::follow_mark(h.question_number, passage);
   visited_correct = visited_incorrect = 0;
 
   course::write_question_rows(h.question_number, course::NumberFormat::kPadded, score);

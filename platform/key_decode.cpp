@@ -1,12 +1,14 @@
 // Key decoding of the terminal console. Terminals send the function and cursor keys as CSI
 // (ESC [), SS3 (ESC O) or, on the Linux console, ESC [ [ sequences; a modified key carries its
 // modifiers as the second parameter (1 + Shift 1, Alt 2, Ctrl 4, Meta 8), as in ESC [ 1 ; 5 D
-// for Ctrl-Left. Decoding by these rules, not by the terminal description, means no terminal
-// type can make one key arrive as another.
+// for Ctrl-Left. Decoding by one table of these encodings (kEncodings), not by the terminal
+// description, means no terminal type can make one key arrive as another.
 #include "platform/key_decode.h"
 
 #include <array>
 #include <charconv>
+#include <string>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -77,53 +79,93 @@ constexpr std::array<KeyForms, kBaseCount> kForms = {{
 
 constexpr int kNone = -1;
 
-// The key of a final byte after CSI or SS3 with no number: cursor keys, Home, End, the keypad's
-// centre, F1 to F4, Shift-Tab.
-int base_of_letter(char final) {
-  switch (final) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'E': return kCentre;
-    case 'P': return kF1;
-    case 'Q': return kF2;
-    case 'R': return kF3;
-    case 'S': return kF4;
-    case 'Z': return kBackTab;
-    default: return kNone;
-  }
-}
+// One way a terminal sends a key, in its unmodified form: the bytes after ESC, and the key (with
+// its modified forms) or the character it stands for. A modified key carries its modifier as a
+// second number (ESC [ 1 ; 5 D, ESC [ 5 ; 5 ~), or as the only number after SS3 on old xterms
+// (ESC O 5 P): decoding takes that number off and looks up what is left here.
+struct Encoding {
+  std::string_view tail;
+  int base = kNone;
+  char ch = '\0';    // for keys without modified forms: the character they deliver
+  int modifier = 1;  // for forms that carry their modifier in the final byte
+};
 
-// The key of ESC [ n ~: the VT220's numbers (rxvt's 7 and 8 for Home and End; F6 to F12 skip 16
-// and 22, as the VT220 did).
-int base_of_number(int n) {
-  switch (n) {
-    case 1:
-    case 7: return kHome;
-    case 2: return kInsert;
-    case 3: return kDelete;
-    case 4:
-    case 8: return kEnd;
-    case 5: return kPgUp;
-    case 6: return kPgDn;
-    case 11: return kF1;
-    case 12: return kF2;
-    case 13: return kF3;
-    case 14: return kF4;
-    case 15: return kF5;
-    case 17: return kF6;
-    case 18: return kF7;
-    case 19: return kF8;
-    case 20: return kF9;
-    case 21: return kF10;
-    case 23: return kF11;
-    case 24: return kF12;
-    default: return kNone;
-  }
-}
+constexpr std::array kEncodings = std::to_array<Encoding>({
+    {"[A", kUp},
+    {"[B", kDown},
+    {"[C", kRight},
+    {"[D", kLeft},
+    {"[H", kHome},
+    {"[F", kEnd},
+    {"[E", kCentre},  // the keypad's 5 without Num Lock
+    {"[P", kF1},      // xterm's modified F1 to F4 come as CSI: ESC [ 1 ; 2 P is Shift-F1
+    {"[Q", kF2},
+    {"[R", kF3},
+    {"[S", kF4},
+    {"[Z", kBackTab},
+    {"OA", kUp},
+    {"OB", kDown},
+    {"OC", kRight},
+    {"OD", kLeft},
+    {"OH", kHome},
+    {"OF", kEnd},
+    {"OE", kCentre},
+    {"OP", kF1},
+    {"OQ", kF2},
+    {"OR", kF3},
+    {"OS", kF4},
+    {"[1~", kHome},
+    {"[7~", kHome},  // rxvt
+    {"[2~", kInsert},
+    {"[3~", kDelete},
+    {"[4~", kEnd},
+    {"[8~", kEnd},  // rxvt
+    {"[5~", kPgUp},
+    {"[6~", kPgDn},
+    {"[11~", kF1},  // the VT220's numbers, which skip 16 and 22
+    {"[12~", kF2},
+    {"[13~", kF3},
+    {"[14~", kF4},
+    {"[15~", kF5},
+    {"[17~", kF6},
+    {"[18~", kF7},
+    {"[19~", kF8},
+    {"[20~", kF9},
+    {"[21~", kF10},
+    {"[23~", kF11},
+    {"[24~", kF12},
+    {"[[A", kF1},  // the Linux console's F1 to F5
+    {"[[B", kF2},
+    {"[[C", kF3},
+    {"[[D", kF4},
+    {"[[E", kF5},
+    {"[a", kUp, '\0', 2},  // rxvt's Shift with a cursor key
+    {"[b", kDown, '\0', 2},
+    {"[c", kRight, '\0', 2},
+    {"[d", kLeft, '\0', 2},
+    {"Oa", kUp, '\0', 5},  // rxvt's and screen's Ctrl with a cursor key
+    {"Ob", kDown, '\0', 5},
+    {"Oc", kRight, '\0', 5},
+    {"Od", kLeft, '\0', 5},
+    {"OM", kNone, '\r'},  // the keypad's Enter in application mode
+    {"Op", kNone, '0'},   // the keypad's other keys in application mode are their characters
+    {"Oq", kNone, '1'},
+    {"Or", kNone, '2'},
+    {"Os", kNone, '3'},
+    {"Ot", kNone, '4'},
+    {"Ou", kNone, '5'},
+    {"Ov", kNone, '6'},
+    {"Ow", kNone, '7'},
+    {"Ox", kNone, '8'},
+    {"Oy", kNone, '9'},
+    {"Ol", kNone, ','},
+    {"Om", kNone, '-'},
+    {"On", kNone, '.'},
+    {"Oj", kNone, '*'},
+    {"Ok", kNone, '+'},
+    {"Oo", kNone, '/'},
+    {"OX", kNone, '='},
+});
 
 // The code of a key with its modifier parameter (1 + Shift 1, Alt 2, Ctrl 4, Meta 8; 1 or none
 // for no modifier). Ctrl with Alt had no code on the PC: 0.
@@ -147,19 +189,10 @@ std::uint16_t alt_of_char(unsigned char ch) {
   if (ch == '0') return scan_key(0x81);
   if (ch == '-') return scan_key(0x82);
   if (ch == '=') return scan_key(0x83);
-  if (ch == 27) return scan_key(0x01);
   return static_cast<std::uint16_t>(key_for_terminal_char(ch) & 0xFF00);
 }
 
-// The application keypad's keys (ESC O p ... ESC O y and the rest) are the characters on them.
-char keypad_char(char final) {
-  constexpr std::string_view kFinals = "pqrstuvwxylmnjkoX";
-  constexpr std::string_view kChars = "0123456789,-.*+/=";
-  const auto at = kFinals.find(final);
-  return at == std::string_view::npos ? '\0' : kChars[at];
-}
-
-// The parameters of a CSI sequence: the first number and the modifier (second number).
+// The parameters of a CSI or SS3 sequence: the first number and the modifier (second number).
 struct Params {
   int first = 0;
   int modifier = 1;
@@ -187,34 +220,40 @@ Params parse_params(std::string_view p) {
   return out;
 }
 
-std::uint16_t decode_csi(std::string_view params, char final) {
-  const Params p = parse_params(params);
-  if (!p.plain) return 0;  // mouse reports, private replies, anything with intermediates
-  if (final == '~') return with_modifiers(base_of_number(p.first), p.modifier);
-  // rxvt marks its modified edit keys by the final byte: ESC [ 7 ^ is Ctrl-Home.
-  if (final == '^') return with_modifiers(base_of_number(p.first), 5);
-  if (final == '$') return with_modifiers(base_of_number(p.first), 2);
-  if (final == '@') return with_modifiers(base_of_number(p.first), 6);
-  // ESC [ 1 ; 5 D and the like; a lone number before a letter is no key (ESC [ 2 D moves the
-  // cursor in a reply, not a key).
-  if (p.first > 1) return 0;
-  // rxvt's Shift with a cursor key: ESC [ a to ESC [ d.
-  if (final >= 'a' && final <= 'd' && params.empty())
-    return with_modifiers(base_of_letter(static_cast<char>(final - 'a' + 'A')), 2);
-  return with_modifiers(base_of_letter(final), p.modifier);
+// The row of kEncodings with this tail; nullptr when none has it.
+const Encoding* encoding_of(std::string_view tail) {
+  for (const Encoding& e : kEncodings)
+    if (e.tail == tail) return &e;
+  return nullptr;
 }
 
-std::uint16_t decode_ss3(std::string_view params, char final) {
-  const Params p = parse_params(params);
-  if (!p.plain) return 0;
-  if (final == 'M') return kKeyEnter;  // the keypad's Enter in application mode
-  // rxvt's (and screen's) Ctrl with a cursor key: ESC O a to ESC O d.
-  if (final >= 'a' && final <= 'd' && params.empty())
-    return with_modifiers(base_of_letter(static_cast<char>(final - 'a' + 'A')), 5);
-  if (const char ch = keypad_char(final); ch != '\0' && params.empty())
-    return key_for_char(static_cast<unsigned char>(ch));
+// The key of a row sent as it stands, with no modifier parameter.
+std::uint16_t unmodified_key(const Encoding& e) {
+  return e.base == kNone ? key_for_terminal_char(static_cast<unsigned char>(e.ch))
+                         : with_modifiers(e.base, e.modifier);
+}
+
+// The key of the sequence ESC introducer params final. Pre: introducer is '[' or 'O'.
+std::uint16_t decode_sequence(char introducer, std::string_view params, char final) {
+  Params p = parse_params(params);
+  if (!p.plain) return 0;  // mouse reports, private replies, anything with intermediates
+  // rxvt marks its modified edit keys by the final byte: ESC [ 7 ^ is Ctrl-Home.
+  if (introducer == '[' && (final == '^' || final == '$' || final == '@')) {
+    p.modifier = final == '^' ? 5 : final == '$' ? 2 : 6;
+    final = '~';
+  }
   // Old xterms put the modifier straight after O: ESC O 5 P.
-  return with_modifiers(base_of_letter(final), p.modifier > 1 ? p.modifier : p.first);
+  if (introducer == 'O' && p.modifier == 1 && p.first > 1) std::swap(p.first, p.modifier);
+  // Before a letter the first number is the modifier's placeholder 1; any other makes no key
+  // (ESC [ 2 D moves the cursor in a reply, not a key).
+  std::string tail(1, introducer);
+  if (final == '~' || p.first > 1) tail += std::to_string(p.first);
+  tail += final;
+  const Encoding* e = encoding_of(tail);
+  if (e == nullptr) return 0;
+  // Forms whose final byte is their modifier, and keys with no modified forms, take no other.
+  if (e->modifier != 1 || e->base == kNone) return params.empty() ? unmodified_key(*e) : 0;
+  return with_modifiers(e->base, p.modifier);
 }
 
 enum class Scan { kWhole, kUnfinished };
@@ -262,10 +301,8 @@ Found scan_escape(std::string_view s) {
     // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
     if (second == '[' && s.size() >= 3 && s[2] == '[') {
       if (s.size() < 4) return {Scan::kUnfinished, 0, 0};
-      const char final = s[3];
-      const std::uint16_t key =
-          final >= 'A' && final <= 'E' ? kForms[kF1 + (final - 'A')].plain : 0;
-      return {Scan::kWhole, 4, key};
+      const Encoding* e = encoding_of(s.substr(1, 3));
+      return {Scan::kWhole, 4, e != nullptr ? unmodified_key(*e) : std::uint16_t{0}};
     }
     // Parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, then the final byte 0x40-0x7E.
     std::size_t i = 2;
@@ -278,15 +315,14 @@ Found scan_escape(std::string_view s) {
     if ((final < 0x40 || final > 0x7E) && final != '$')
       return {Scan::kWhole, i, 0};  // broken off: drop the start
     const std::string_view params = s.substr(2, i - 2);
-    const std::uint16_t key = second == '[' ? decode_csi(params, static_cast<char>(final))
-                                            : decode_ss3(params, static_cast<char>(final));
-    return {Scan::kWhole, i + 1, key};
+    return {Scan::kWhole, i + 1, decode_sequence(second, params, static_cast<char>(final))};
   }
   if (second == '\x1b') {
-    // Esc before a sequence or an Esc: Alt with that key (tmux and some terminals send Alt-Up
-    // so). Only Alt-Esc and the keys with Alt forms keep a code.
+    // Esc before a sequence: Alt with that key (tmux and some terminals send Alt-Up so); only
+    // the keys with Alt forms keep a code. Esc before anything else is the Esc key, typed twice
+    // fast or ahead: the second Esc starts a key of its own.
     if (s.size() == 2) return {Scan::kUnfinished, 0, 0};
-    if (s[2] != '[' && s[2] != 'O') return {Scan::kWhole, 2, alt_of_char(27)};
+    if (s[2] != '[' && s[2] != 'O') return {Scan::kWhole, 1, kKeyEsc};
     const Found inner = scan_escape(s.substr(1));
     if (inner.scan == Scan::kUnfinished) return inner;
     std::uint16_t key = 0;
@@ -354,10 +390,10 @@ int KeyDecoder::ms_until_due(long long now_ms) const {
 
 void KeyDecoder::settle(long long now_ms, std::vector<std::uint16_t>& keys) {
   if (held_.empty() || ms_until_due(now_ms) != 0) return;
-  // A lone Esc is the Esc key and Esc Esc is Alt-Esc; an unfinished sequence or character that
+  // A lone Esc is the Esc key, and so is each of two; an unfinished sequence or character that
   // stopped coming is dropped whole.
   if (held_ == "\x1b") keys.push_back(kKeyEsc);
-  if (held_ == "\x1b\x1b") keys.push_back(alt_of_char(27));
+  if (held_ == "\x1b\x1b") keys.insert(keys.end(), 2, kKeyEsc);
   held_.clear();
 }
 

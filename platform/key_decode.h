@@ -20,9 +20,10 @@ std::uint16_t key_for_terminal_char(char32_t ch);
 // not a whole sequence.
 std::uint16_t key_for_sequence(std::string_view sequence);
 
-// Splits the terminal's bytes into keys. An Esc is a key of its own only when nothing follows it
-// within the escape delay; an Esc followed by more is one key: a known sequence, Alt with a
-// character, or an unknown sequence swallowed up to its final byte. Keys with no PC code (unknown
+// Splits the terminal's bytes into keys. An Esc is a key of its own when nothing follows it
+// within the escape delay or another Esc that starts no sequence follows it; an Esc followed by
+// more is one key: a known sequence, Alt with a character, or an unknown sequence swallowed up to
+// its final byte. Keys with no PC code (unknown
 // sequences, bracketed-paste markers, Ctrl-Alt combinations) come out as 0.
 class KeyDecoder {
  public:

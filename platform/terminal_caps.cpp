@@ -70,6 +70,18 @@ Capabilities load_capabilities(int fd) {
   caps.cnorm = string_cap("cnorm");
   caps.smcup = string_cap("smcup");
   caps.rmcup = string_cap("rmcup");
+  if (::tigetflag("XT") > 0) {
+    // xterm's own title control, which its descriptions mark only with this flag.
+    caps.title_start = "\x1b]2;";
+    caps.title_end = "\x07";
+    caps.title_push = "\x1b[22;2t";
+    caps.title_pop = "\x1b[23;2t";
+  } else if (::tigetflag("hs") > 0) {
+    // A terminal that describes its status line (tmux's) takes the title there.
+    caps.title_start = string_cap("tsl");
+    caps.title_end = string_cap("fsl");
+    if (caps.title_end.empty()) caps.title_start.clear();
+  }
   const std::string setaf = string_cap("setaf");
   const std::string setab = string_cap("setab");
   const int colours = ::tigetnum("colors");

@@ -17,6 +17,10 @@ struct Capabilities {
   std::string cup;           // the cursor address, with its two parameters
   std::string clear, sgr0, bold, underline, reverse, blink, civis, cnorm, smcup, rmcup;
   std::array<std::string, 16> foreground{}, background{};  // colours 0..15, where there are any
+  // The window title: set with title_start, the text, title_end; empty where the terminal has
+  // none. Terminals of the xterm family also keep a stack of titles, so that the one the user had
+  // comes back (title_push before ours, title_pop after it).
+  std::string title_start, title_end, title_push, title_pop;
 };
 
 // Reads the description of TERM for the terminal on fd.

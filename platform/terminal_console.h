@@ -21,8 +21,9 @@ class TerminalConsole : public Console {
  public:
   // Opens the terminal and installs itself. Without a terminal (standard input or output not a
   // tty, or a terminal type with no description) it says so on standard error, reports video mode
-  // kModeNone and sends console output to standard output. A terminal smaller than 80 x 25
-  // shows a notice until it has grown; Esc there gives up (video mode kModeNone as well).
+  // kModeNone and sends console output to standard output. A terminal smaller than 80 x 24
+  // shows a notice until it has grown; Esc there gives up (video mode kModeNone as well). On a
+  // terminal of 24 rows, screen row 0 goes into the window title; a larger one centres the screen.
   // Hang-up, termination and interrupt signals become stop requests; crash signals put the
   // terminal back and end the program as they would have.
   TerminalConsole();

@@ -87,6 +87,7 @@ void TerminalConsole::State::choose_colours() {
 
 void TerminalConsole::State::prepare_reset_bytes() {
   std::string bytes = caps.sgr0 + caps.cnorm;
+  if (title_on) bytes += caps.title_start + caps.title_end + caps.title_pop;
   if (!screen_held) bytes += caps.rmcup;
   terminal::arm_crash_reset(bytes, shell_modes);
 }
@@ -109,7 +110,7 @@ void TerminalConsole::State::move_to(int row, int column) {
   // row, on an 80-column terminal that wraps so.
   const bool wraps = caps.auto_margin && caps.wrap_glitch && columns == kColumns;
   if (wraps && at_column == kColumns && row == at_row + 1 && column == 0) return;
-  out += terminal::address_of(caps, row, column);
+  out += terminal::address_of(caps, row + origin_row, column + origin_column);
   at_row = row;
   at_column = column;
 }
@@ -164,8 +165,11 @@ Look look_of(std::uint32_t value, ColourDepth depth, const std::array<char32_t, 
 void TerminalConsole::State::draw_cell(int index, std::uint32_t value) {
   const int row = index / kColumns;
   const int column = index % kColumns;
+  if (row < top_row) return;  // in the window title
   // A terminal that scrolls when its last cell is written keeps that cell blank.
-  if (row == rows - 1 && column == columns - 1 && caps.auto_margin && !caps.wrap_glitch) return;
+  if (row + origin_row == rows - 1 && column + origin_column == columns - 1 && caps.auto_margin &&
+      !caps.wrap_glitch)
+    return;
   const Look look = look_of(value, depth, glyphs);
   move_to(row, column);
   set_pen(look.style);
@@ -213,17 +217,67 @@ void TerminalConsole::State::present() {
   }
   shown = next;
   shown_valid = true;
+  if (top_row > 0) show_title(next);
 
   const TextScreen& t = text_screen();
   const bool visible = !picture_shown && (t.cursor_first & 0x20) == 0 &&
-                       t.cursor_first <= t.cursor_last && t.cursor_row >= 0 &&
+                       t.cursor_first <= t.cursor_last && t.cursor_row >= top_row &&
                        t.cursor_row < kRows && t.cursor_col >= 0 && t.cursor_col < kColumns;
   if (visible) move_to(t.cursor_row, t.cursor_col);
   show_cursor(visible);
   flush();
 }
 
+namespace {
+
+// The text of screen row 0 for a window title: its glyphs without the frame's lines and the blanks
+// around them. Every cell is a printable glyph, so nothing in it can end the title early.
+std::string title_text(const Frame& frame, const std::array<char32_t, 256>& glyphs) {
+  std::u32string text;
+  for (int c = 0; c < kColumns; ++c) {
+    const std::uint32_t value = frame[c];
+    char32_t ch = (value & kPictureCell) != 0 ? U' ' : glyphs[value & 0xFF];
+    if ((ch >= U'\u2500' && ch <= U'\u257F') || ch == U'\u00A0') ch = U' ';
+    text += ch;
+  }
+  const auto first = text.find_first_not_of(U' ');
+  if (first == std::u32string::npos) return {};
+  text = text.substr(first, text.find_last_not_of(U' ') - first + 1);
+  std::string out;
+  for (const char32_t ch : text) append_utf8(out, ch);
+  return out;
+}
+
+}  // namespace
+
+void TerminalConsole::State::show_title(const Frame& next) {
+  if (caps.title_start.empty()) return;
+  const std::string text = title_text(next, glyphs);
+  if (title_on && text == title_shown) return;
+  if (!title_on) {
+    out += caps.title_push;
+    title_on = true;
+    prepare_reset_bytes();
+  }
+  out += caps.title_start;
+  out += text;
+  out += caps.title_end;
+  title_shown = text;
+}
+
+// Ours is emptied first: a terminal without the stack of titles keeps an empty one, not ours.
+void TerminalConsole::State::title_off() {
+  if (!title_on) return;
+  out += caps.title_start;
+  out += caps.title_end;
+  out += caps.title_pop;
+  title_on = false;
+  title_shown.clear();
+  prepare_reset_bytes();
+}
+
 void TerminalConsole::State::leave_program_modes(bool leave_screen) {
+  title_off();
   out += caps.sgr0;
   out += caps.cnorm;
   if (leave_screen) out += caps.rmcup;
@@ -252,10 +306,11 @@ void TerminalConsole::State::leave_below_screen() {
   }
   out += caps.sgr0;
   pen.known = false;
-  if (last + 1 < rows) {
-    move_to(last + 1, 0);
+  // In the terminal's first column, under the screen, which may stand anywhere on it.
+  if (last + 1 + origin_row < rows) {
+    move_to(last + 1, -origin_column);
   } else {
-    move_to(rows - 1, 0);
+    move_to(rows - 1 - origin_row, -origin_column);
     out += "\r\n";
   }
 }

@@ -1,4 +1,4 @@
-// The terminal's size: taken at start and on every resize; a terminal smaller than 80 x 25 shows a
+// The terminal's size: taken at start and on every resize; a terminal smaller than 80 x 24 shows a
 // notice in place of the screen until it has grown.
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -38,7 +38,13 @@ void TerminalConsole::State::update_size(bool redraw) {
     rows = caps.described_rows > 0 ? caps.described_rows : kRows;
     columns = caps.described_columns > 0 ? caps.described_columns : kColumns;
   }
-  too_small = rows < kRows || columns < kColumns;
+  // A terminal of 24 rows (the default of most) shows rows 1 to 24, with row 0 (a title or the
+  // top edge of a frame) in its window title; a larger one has the screen in its middle.
+  too_small = rows < kRows - 1 || columns < kColumns;
+  top_row = rows == kRows - 1 ? 1 : 0;
+  origin_row = rows >= kRows ? (rows - kRows) / 2 : -top_row;
+  origin_column = (columns - kColumns) / 2;
+  if (top_row == 0 && can_draw()) title_off();
   shown_valid = false;
   if (!can_draw()) return;
   if (too_small) {

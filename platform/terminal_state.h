@@ -40,6 +40,14 @@ struct TerminalConsole::State {
   int rows = 0;
   int columns = 0;
   bool too_small = false;
+  // Where the screen stands on the terminal: the terminal's row and column of screen cell (0, 0),
+  // centred on a larger terminal; and the first screen row shown: 1 on a terminal of 24 rows,
+  // whose row 0 goes into the window title.
+  int origin_row = 0;
+  int origin_column = 0;
+  int top_row = 0;
+  bool title_on = false;       // our title is set (over the user's, pushed where the terminal can)
+  std::string title_shown;     // the text of it
   bool starting = true;        // still in the constructor's size check
   bool gave_up_small = false;  // Esc at the small-terminal notice
   // The clock's second that the last key test answered "no key" in, and whether the next key
@@ -82,6 +90,10 @@ struct TerminalConsole::State {
   void set_pen(const CellStyle& style);
   void move_to(int row, int column);
   void show_cursor(bool visible);
+  // The window title from screen row 0, on a terminal of 24 rows; title_off gives the terminal's
+  // title back.
+  void show_title(const Frame& next);
+  void title_off();
   void forget_terminal();  // after anything else has written to the terminal
   void flush();
   void leave_program_modes(bool leave_screen);

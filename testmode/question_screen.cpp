@@ -58,6 +58,7 @@ int show_question(const course::QuestionBank& bank, int record_line, const cours
                   course::PassageText& passage) {
   const course::QuestionHeader header = course::read_header(bank, record_line);
   course::follow_passage(header.passage_number, passage);
+  course::follow_mark(header.question_number, passage);
   course::write_question_rows(header.question_number, course::NumberFormat::kTest, score);
   course::write_question_text(bank, record_line, header.text_lines);
 

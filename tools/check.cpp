@@ -406,61 +406,11 @@ struct Checker {
   }
 
   void check_scores() {
-    const std::string file = path("se_orq.dat");
-    const std::optional<std::string> bytes = load("se_orq.dat");
+    const std::string file = path(course::kScoreFileName);
+    const std::optional<std::string> bytes = load(course::kScoreFileName);
     if (!bytes) return;
-    const std::vector<std::string> lines = course::text_lines(*bytes);
-    const std::string& text = *bytes;
-    if (lines.size() < 6 || text.back() == '\n') {
-      add(file, 0,
-          "a score file is a name line, four number lines and the answer digits with no line end");
-      return;
-    }
-    if (lines.size() > 6) add(file, 7, "lines after the answers");
-    if (static_cast<int>(lines[0].size()) > kNameChars)
-      add(file, 1,
-          "the name is " + str(static_cast<int>(lines[0].size())) + " characters; at most " +
-              str(kNameChars));
-    auto number = [](const std::string& s, std::size_t min_digits) {
-      const std::size_t digits_from = !s.empty() && s[0] == '-' ? 1 : 0;
-      if (s.size() < min_digits || s.size() == digits_from) return false;
-      return std::all_of(s.begin() + static_cast<long>(digits_from), s.end(),
-                         [](char c) { return c >= '0' && c <= '9'; });
-    };
-    for (int n : {2, 3}) {
-      const std::string& t = lines[n - 1];
-      if (!number(t, 4)) {
-        add(file, n, "time_left is written as four digits");
-        continue;
-      }
-      const long long seconds = *parse_number(t);
-      if (seconds < 0)
-        add(file, n, "time_left is " + t + "; below 0, the programs read it as 0");
-      else if (seconds > course::kTimeLeftMax)
-        add(file, n,
-            "time_left is " + t + "; above " + str(course::kTimeLeftMax) +
-                " (99:59, the most the clock shows), the programs read it as " +
-                str(course::kTimeLeftMax));
-      else if (n == 2 && seconds > course::kClearedTime)
-        add(file, 2, "time_left is more than the 2700 seconds of the test");
-    }
-    if (lines[1] != lines[2]) add(file, 3, "line 3 differs from line 2; both hold time_left");
-    static const std::array<const char*, 5> statuses = {"0", "1", "4", "5", "8"};
-    if (std::find(statuses.begin(), statuses.end(), lines[3]) == statuses.end())
-      add(file, 4, "mode_status is \"" + lines[3] + "\"; it is 0, 1, 4, 5 or 8");
-    if (!number(lines[4], 2)) add(file, 5, "reserved_code is written as two digits");
-    const std::string& answers = lines[5];
-    if (answers.size() != 75 && answers.size() != 85)
-      add(file, 6,
-          "holds " + str(static_cast<int>(answers.size())) +
-              " answer codes; 75 (85 from Tutorial Mode)");
-    for (std::size_t k = 0; k < answers.size(); ++k) {
-      const char c = answers[k];
-      if ((c < '0' || c > '4') && c != '9') {
-        add(file, 6, "answer " + str(static_cast<int>(k) + 1) + " is not a code 0-4 or 9");
-        break;
-      }
-    }
+    for (const course::ScoreFileProblem& p : course::score_file_problems(*bytes))
+      add(file, p.line, p.message);
   }
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "tests/e2e/course_fixture.h"
 #include "tests/e2e/vterm_harness.h"
@@ -211,8 +212,15 @@ TEST(MenuRoad, TypingOnPastTheNamesEndNeverReachesTheMenu) {
   t.send("y");
   ASSERT_TRUE(t.wait_for_text("Enter Student Name: ")) << t.screen_dump();
   EXPECT_EQ(t.text(23, 37, 24), " ...................... ");
-  // At once, as a fast typist would: the entry ends at the 22nd character.
-  t.send("Christopher Montgomery-Dale");
+  // At a person's speed, about eight keys a second: a full name refuses "-Dale" and waits for
+  // Enter, so no key typed after the 22nd reaches the menu, however late it comes.
+  for (const char ch : std::string_view("Christopher Montgomery-Dale")) {
+    t.send(std::string(1, ch));
+    t.settle(std::chrono::milliseconds(120));
+  }
+  EXPECT_EQ(t.text(22, 38, 22), "Christopher Montgomery");
+  EXPECT_NE(t.text(2, 10, 22), "No options in progress") << t.screen_dump();
+  t.send(e2e::keys::kEnter);
   ASSERT_TRUE(t.wait_for_text_at(2, 10, "No options in progress")) << t.screen_dump();
   t.settle(std::chrono::milliseconds(300));
   EXPECT_EQ(trimmed(t.text(4, 10, 30)), "Christopher Montgomery");

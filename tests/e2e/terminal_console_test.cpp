@@ -218,10 +218,10 @@ TEST(SmallTerminal, ShowsANoticeAndEscEndsWithTheVideoError) {
 
 TEST(SmallTerminal, GoesOnOnceTheTerminalHasGrown) {
   Launch launch;
-  launch.rows = 24;
+  launch.rows = 23;
   TestModeRun run(launch);
   Terminal& t = *run.terminal;
-  ASSERT_TRUE(t.wait_for_text("80 x 24")) << t.screen_dump();
+  ASSERT_TRUE(t.wait_for_text("80 x 23")) << t.screen_dump();
   t.resize(25, 80);
   ASSERT_TRUE(run.reach_first_question()) << t.screen_dump();
   EXPECT_EQ(t.text(0, 25, 27), kTitle);
@@ -234,6 +234,36 @@ TEST(SmallTerminal, GoesOnOnceTheTerminalHasGrown) {
   EXPECT_EQ(t.text(2, 3, 1), "┌");
   t.send(e2e::keys::kEsc);
   EXPECT_EQ(t.wait_exit(), 157);
+}
+
+// The default terminal of most systems has 24 rows: the screen's rows 1 to 24 fill it and row 0
+// goes into its title; a larger one has the screen in its middle; a resize switches at once.
+TEST(TerminalSizes, TwentyFourRowsPutRowZeroInTheTitleALargerOneCentres) {
+  Launch launch;
+  launch.rows = 24;
+  TestModeRun run(launch);
+  Terminal& t = *run.terminal;
+  ASSERT_TRUE(run.reach_first_question()) << t.screen_dump();
+  EXPECT_EQ(t.title(), "ORQ ENGLISH - [Test Mode]");
+  EXPECT_EQ(t.text(23, 0, static_cast<int>(kKeyLine.size())), kKeyLine) << t.screen_dump();
+  EXPECT_EQ(t.text(1, 3, 3), "┌──") << t.screen_dump();
+  EXPECT_EQ(t.row_text(0).find("ORQ ENGLISH"), std::string::npos) << t.screen_dump();
+
+  t.resize(40, 100);
+  ASSERT_TRUE(t.wait_for_text_at(7, 10 + 25, kTitle)) << t.screen_dump();
+  EXPECT_EQ(t.title(), "");  // given back: this terminal keeps no stack of titles
+  EXPECT_EQ(t.text(7 + 24, 10, static_cast<int>(kKeyLine.size())), kKeyLine) << t.screen_dump();
+  EXPECT_EQ(t.text(7 + 2, 10 + 3, 3), "┌──") << t.screen_dump();
+  for (int row = 0; row < 7; ++row) EXPECT_EQ(t.row_text(row), "") << t.screen_dump();
+  for (int row = 7; row < 32; ++row) EXPECT_EQ(t.text(row, 0, 10), std::string(10, ' ')) << row;
+
+  t.resize(24, 100);
+  ASSERT_TRUE(t.wait_for_text_at(23, 10, kKeyLine)) << t.screen_dump();
+  EXPECT_EQ(t.title(), "ORQ ENGLISH - [Test Mode]");
+  EXPECT_EQ(t.text(1, 13, 3), "┌──") << t.screen_dump();
+  t.send(e2e::keys::kEsc);
+  EXPECT_EQ(t.wait_exit(), 157);
+  EXPECT_EQ(t.title(), "");
 }
 
 TEST(NoTerminal, EndsWithTheVideoErrorAndOneLineOnStandardError) {

@@ -141,6 +141,7 @@ struct Terminal::State {
   int columns = 0;
   bool cursor_visible = true;
   VTermPos cursor{0, 0};
+  std::string title;
 
   ~State() {
     if (vt != nullptr) vterm_free(vt);
@@ -180,6 +181,7 @@ int on_move_cursor(VTermPos pos, VTermPos, int visible, void* user) {
 int on_set_property(VTermProp prop, VTermValue* value, void* user) {
   auto* s = static_cast<Terminal::State*>(user);
   if (prop == VTERM_PROP_CURSORVISIBLE) s->cursor_visible = value->boolean != 0;
+  if (prop == VTERM_PROP_TITLE) s->title = value->string != nullptr ? value->string : "";
   return 1;
 }
 
@@ -407,6 +409,7 @@ std::string Terminal::screen_dump() const {
 }
 
 bool Terminal::cursor_visible() const { return state_->cursor_visible; }
+const std::string& Terminal::title() const { return state_->title; }
 int Terminal::cursor_row() const { return state_->cursor.row; }
 int Terminal::cursor_column() const { return state_->cursor.col; }
 bool Terminal::in_shell_modes() const {

@@ -148,6 +148,8 @@ class Terminal {
   bool cursor_visible() const;
   int cursor_row() const;
   int cursor_column() const;
+  // The window title the program last set (OSC 0 or 2); empty when none was set.
+  const std::string& title() const;
 
   // Whether the terminal's line settings are as a shell expects them (line editing and echo on),
   // as they are before a full-screen program starts and after it has put them back.

@@ -152,8 +152,11 @@ TEST(ClearName, WhatIsTypedIsWhatIsWritten) {
       {"blank to z", chars(" !?Zz09\r"), " !?Zz09"},
       // "@" would turn every later display of the name into highlight: refused like "{".
       {"at sign", chars("ann@example\r"), "annexample"},
-      // 22 characters end the entry without Enter.
-      {"full", chars("abcdefghijklmnopqrstuv"), "abcdefghijklmnopqrstuv"},
+      // 22 characters fill the name, which then refuses characters and waits for Enter.
+      {"full", chars("abcdefghijklmnopqrstuvwxyz{@\r"), "abcdefghijklmnopqrstuv"},
+      {"full, then Backspace",
+       join(chars("abcdefghijklmnopqrstuvw"), join({kKeyBackspace}, chars("XY\r"))),
+       "abcdefghijklmnopqrstuX"},
       // A character the name cannot hold takes back the last one taken.
       {"brace", chars("ab{c\r"), "abc"},
       {"tilde", chars("ab~c\r"), "abc"},
@@ -215,13 +218,18 @@ TEST(ClearName, TheFieldShowsItsTwentyTwoPlacesUnderIt) {
   EXPECT_EQ(again.console.text(23, 37, 24), std::string(24, ' '));
 }
 
-TEST(ClearName, TheEntryEndsAtTheTwentySecondCharacterAndReadsNoFurther) {
+TEST(ClearName, AFullNameWaitsForEnterOrEsc) {
   ClearRun c;
   c.console.type("yChristopher Montgomery-Dale");
-  EXPECT_EQ(c.run(), clear::RESULT_EXIT);
-  EXPECT_EQ(c.file(), cleared("Christopher Montgomery"));
-  // The rest is still waiting: the menu drops it (see the menu's tests).
-  EXPECT_FALSE(c.console.script_empty());
+  EXPECT_THROW(clear::oe_set_main(), ScriptExhausted);
+  EXPECT_EQ(c.field(), "Christopher Montgomery");
+  EXPECT_EQ(winlib::window_table[1].cur_col, 22);
+  EXPECT_EQ(c.file(), kOldFile);
+
+  ClearRun esc;
+  esc.console.type("yChristopher Montgomery-Dale").key(kKeyEsc);
+  EXPECT_EQ(esc.run(), clear::RESULT_EXIT);
+  EXPECT_EQ(esc.file(), kOldFile);
 }
 
 TEST(ClearName, EmptyNameAsksAgainAndEscLeavesTheFile) {

@@ -149,6 +149,63 @@ TEST(StatusFor, CompletedWhenEveryQuestionTheCourseHoldsHasACode) {
   }
 }
 
+TEST(ScoreFileProblems, NamesEachDifferenceFromWhatTheWritersLeave) {
+  using course::ScoreFault;
+  const std::string head = "Pat Lee\n2700\n2700\n1\n99\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    int line;
+    ScoreFault fault;
+    const char* message;  // part of the first problem's message; "" for a file without problems
+  };
+  const std::vector<Case> cases = {
+      {"from Test Mode", head + digits(74, '2') + "9", 0, ScoreFault::kField, ""},
+      {"from Tutorial Mode, digits past 75 carried", head + digits(75, '4') + "5678567856", 0,
+       ScoreFault::kField, ""},
+      {"cleared", kCleared, 0, ScoreFault::kField, ""},
+      {"empty", "", 0, ScoreFault::kUnreadable, "empty"},
+      {"cut short", "Pat Lee\n2700\n27", 0, ScoreFault::kLayout, "a name line, four number"},
+      {"a line after the answers", head + digits(75, '0') + "\n1", 7, ScoreFault::kLayout,
+       "lines after the answers"},
+      {"a final line end", head + digits(75, '0') + "\n", 6, ScoreFault::kField,
+       "a line end after the answers"},
+      {"74 digits", head + digits(74, '0'), 6, ScoreFault::kField, "holds 74 answer codes"},
+      {"a code 5", head + digits(10, '0') + "5" + digits(64, '0'), 6, ScoreFault::kField,
+       "answer 11 is not a code 0-4 or 9"},
+      {"a code 8", head + digits(74, '0') + "8", 6, ScoreFault::kField, "answer 75 is not a code"},
+      {"a letter", head + "A" + digits(74, '0'), 6, ScoreFault::kField, "answer 1 is not a code"},
+      {"a letter past 75", head + digits(80, '0') + "x" + digits(4, '0'), 6, ScoreFault::kField,
+       "entry 81 is not a digit"},
+      {"status 3", "Pat Lee\n2700\n2700\n3\n99\n" + digits(75, '0'), 4, ScoreFault::kField,
+       "mode_status is \"3\"; it is 0, 1, 4, 5 or 8"},
+      {"status 04", "Pat Lee\n2700\n2700\n04\n99\n" + digits(75, '0'), 4, ScoreFault::kField,
+       "mode_status is \"04\""},
+      {"reserved code of one digit", "Pat Lee\n2700\n2700\n1\n9\n" + digits(75, '0'), 5,
+       ScoreFault::kField, "reserved_code is written as two digits"},
+      {"a name of 23", std::string(23, 'n') + "\n2700\n2700\n1\n99\n" + digits(75, '0'), 1,
+       ScoreFault::kField, "at most 22"},
+      {"time of three digits", "Pat Lee\n700\n700\n1\n99\n" + digits(75, '0'), 2,
+       ScoreFault::kField, "four digits"},
+      {"time above the test", "Pat Lee\n2701\n2701\n1\n99\n" + digits(75, '0'), 2,
+       ScoreFault::kField, "more than the 2700 seconds"},
+      {"time of 20 digits", "Pat Lee\n2700\n99999999999999999999\n1\n99\n" + digits(75, '0'), 3,
+       ScoreFault::kField, "the programs read it as 5999"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<course::ScoreFileProblem> problems = course::score_file_problems(c.text);
+    if (*c.message == '\0') {
+      for (const auto& p : problems) ADD_FAILURE() << c.what << ": " << p.line << ": " << p.message;
+      continue;
+    }
+    ASSERT_FALSE(problems.empty()) << c.what;
+    EXPECT_EQ(problems[0].line, c.line) << c.what;
+    EXPECT_EQ(problems[0].fault, c.fault) << c.what;
+    EXPECT_NE(problems[0].message.find(c.message), std::string::npos)
+        << c.what << ": " << problems[0].message;
+  }
+}
+
 struct ScoreFile : ::testing::Test {
   ScratchFolder folder;
   Screen screen;

@@ -288,6 +288,12 @@ TEST_F(Course, CheckFindsEachFault) {
       {"score time below 0", "se_orq.dat", both_times("-001"), 2, "below 0"},
       {"score answers", "se_orq.dat", [](std::string s) { return s.substr(0, s.size() - 1); }, 6,
        "74 answer codes"},
+      {"score file cut short", "se_orq.dat", [](std::string s) { return s.substr(0, 12); }, 0,
+       "a name line, four number lines"},
+      {"score final line end", "se_orq.dat", [](std::string s) { return s + "\n"; }, 6,
+       "a line end after the answers"},
+      {"score code 5", "se_orq.dat", [](std::string s) { return s.replace(s.size() - 1, 1, "5"); },
+       6, "answer 75 is not a code 0-4 or 9"},
       {"score name", "se_orq.dat", [](std::string s) { return std::string(23, 'n') + s; }, 1,
        "at most 22"},
   };

@@ -45,6 +45,9 @@ struct PassageScreen : Screen {
 
 std::string line_text(int i) { return i == 1 ? "" : "line " + std::to_string(i); }
 
+// Line 1 as shown: its line count blanked, the title in its column.
+std::string title_line(int n) { return std::string(std::to_string(n).size(), ' ') + " Title"; }
+
 TEST(PassageWindow, MovesALineAtATimeWithinTheDisplayableLines) {
   struct Case {
     int n;
@@ -72,7 +75,7 @@ TEST(PassageWindow, MovesALineAtATimeWithinTheDisplayableLines) {
     for (int r = 0; r < 6; ++r) {
       const int line = c.top + r;
       if (line == 1) {
-        EXPECT_EQ(s.window_row(r), std::to_string(c.n) + " Title") << what;
+        EXPECT_EQ(s.window_row(r), title_line(c.n)) << what;
       } else {
         EXPECT_EQ(s.window_row(r), line_text(line)) << what << ", row " << r;
       }
@@ -81,10 +84,86 @@ TEST(PassageWindow, MovesALineAtATimeWithinTheDisplayableLines) {
   }
 }
 
+// A 45-line passage whose line i holds the mark of the question given for it, and line i as the
+// window shows it.
+using Marks = std::vector<std::pair<int, int>>;  // line, number written in the mark
+std::string marked_line(const Marks& marks, int i, bool shown) {
+  std::string text = i == 1 ? (shown ? "   Title" : "45 Title") : line_text(i);
+  for (const auto& [line, number] : marks)
+    if (line == i)
+      text += " " + std::string(shown ? "" : "@") + std::to_string(number) +
+              (shown ? "marked" : "}{marked}");
+  return text;
+}
+std::string marked_passage(const Marks& marks) {
+  std::string text;
+  for (int i = 1; i <= 46; ++i) text += marked_line(marks, i, false) + "\n";
+  return text;
+}
+
+TEST(PassageWindow, FollowsTheMarkOfTheQuestionShown) {
+  struct Case {
+    std::string what;
+    int question;
+    Marks marks;
+    int ups;  // where the student left the window
+    int top;  // the window's first line afterwards
+  };
+  const std::vector<Case> cases = {
+      {"below the window", 6, {{17, 6}}, 0, 16},
+      {"above the window", 3, {{5, 3}}, 28, 4},
+      {"in view, first row", 3, {{12, 3}}, 10, 12},
+      {"in view, last row", 3, {{17, 3}}, 10, 12},
+      {"on line 1", 1, {{1, 1}}, 5, 1},
+      {"near the end", 14, {{45, 14}}, 0, 41},
+      {"the test's number", 22, {{30, 22}, {10, 7}}, 0, 29},
+      {"the number within the passage", 22, {{30, 7}}, 0, 29},
+      {"another question's mark only", 22, {{30, 2}, {20, 12}}, 0, 2},
+      {"no question", 0, {{30, 0}}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    PassageScreen s(45);
+    s.folder.write("orqv01.p1", marked_passage(c.marks));
+    course::read_passage(s.passage, "orqv01.p1");
+    course::show_passage_window(s.passage);
+    for (int i = 0; i < c.ups; ++i) course::passage_line_forward(s.passage);
+    course::follow_mark(c.question, s.passage);
+    EXPECT_EQ(course::passage_top, c.top) << c.what;
+    EXPECT_EQ(course::passage_bottom, c.top + 5) << c.what;
+    for (int r = 0; r < 6; ++r) {
+      EXPECT_EQ(s.window_row(r), marked_line(c.marks, c.top + r, true)) << c.what << ", row " << r;
+    }
+  }
+}
+
 // Runs the full view until the script runs out, leaving its page on the screen.
 void page_with(PassageScreen& s, const std::vector<std::uint16_t>& keys) {
   for (std::uint16_t k : keys) s.console.key(k);
   EXPECT_THROW(course::show_passage_full(s.passage), ScriptExhausted);
+}
+
+TEST(PassageViewer, ShowsLineOneWithItsCountBlanked) {
+  struct Case {
+    std::string line1, shown;
+  };
+  const std::vector<Case> cases = {
+      {"45 Title", "   Title"},
+      {"  12          The Bell at 1999", "              The Bell at 1999"},  // only the count
+      {"Untitled 45", "Untitled 45"},  // no count at the start: the line as it stands
+  };
+  for (const Case& c : cases) {
+    PassageScreen s(45);
+    s.folder.write("orqv01.p1", c.line1 + "\n" + course_test::passage_file(45).substr(9));
+    course::read_passage(s.passage, "orqv01.p1");
+    course::show_passage_window(s.passage);
+    course::passage_line_back(s.passage);
+    const std::string& shown = c.shown;
+    EXPECT_EQ(s.window_row(0), shown) << c.line1;
+    EXPECT_EQ(s.console.attr_at(3, 4 + static_cast<int>(shown.find_first_not_of(' '))), 14)
+        << c.line1;
+    page_with(s, {});
+    EXPECT_EQ(s.full_row(0), shown) << c.line1;
+  }
 }
 
 TEST(PassageFull, PagesByNineteenLinesAndStopsAtTheLastLine) {
@@ -115,7 +194,7 @@ TEST(PassageFull, PagesByNineteenLinesAndStopsAtTheLastLine) {
     for (int r = 0; r < 19; ++r) {
       const int line = c.first + r;
       const std::string expected = line > c.last ? ""
-                                   : line == 1   ? std::to_string(c.n) + " Title"
+                                   : line == 1   ? title_line(c.n)
                                                  : line_text(line);
       EXPECT_EQ(s.full_row(r), expected) << what << ", row " << r;
     }

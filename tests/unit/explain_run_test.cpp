@@ -372,7 +372,7 @@ TEST(ExplainRun, AnArrowClosesAHighExplanationFirst) {
   down.first_pass(kKeyF1, kKeyF1).keys({kKeyDown, kKeyF5, kKeyDown});
   down.run_until_waiting();
   EXPECT_EQ(trimmed(down.console.text(10, 32, 45)), "");
-  EXPECT_EQ(down.console.text(3, 4, 18), "12 Passage 1 title");
+  EXPECT_EQ(down.console.text(3, 4, 18), "   Passage 1 title");
   EXPECT_EQ(down.console.text(4, 4, 16), "Passage 1 line 2");
 
   // An explanation below the passage window, up to its top on row 10, stays open while the
@@ -572,6 +572,21 @@ TEST(ExplainRun, AfterASearchThePassageWindowShowsTheQuestionsPassage) {
   EXPECT_EQ(next.box(), "      B     |     B         ");
 }
 
+TEST(ExplainRun, ThePassageWindowFollowsTheMarkOfTheQuestionShown) {
+  // Question 20's mark lies below the window. Searching on to 32 passes over 31, whose mark would
+  // pull the window away from 32's, which is in view.
+  for (const bool next : {false, true}) {
+    ExplainRun on(answers({20, 32}));
+    on.folder.write("orqv02.p1", small_course::marked_passage_file(2, {{8, 5}}));
+    on.folder.write("orqv03.p1", small_course::marked_passage_file(3, {{12, 31}, {4, 32}}));
+    on.first_pass(kKeyF5, kKeyF1);
+    if (next) on.keys({kSpace});
+    on.run_until_waiting();
+    EXPECT_EQ(on.number(), next ? 32 : 20);
+    EXPECT_EQ(on.console.text(3, 4, 16), next ? "Passage 3 line 2" : "Passage 2 line 7");
+  }
+}
+
 TEST(ExplainRun, AShortLastPassageEndsAtItsLastQuestion) {
   Course course;
   course.last_passage_questions = 2;
@@ -593,7 +608,7 @@ TEST(ExplainRun, HelpAndTheFullPassageComeBackToTheSameQuestion) {
   ExplainRun back(answers({1}));
   back.first_pass(kKeyF1, kKeyF1).keys({kKeyF1, kSpace, kKeyHome});
   back.run_until_waiting();
-  EXPECT_EQ(back.console.text(4, 5, 18), "12 Passage 1 title");
+  EXPECT_EQ(back.console.text(4, 5, 18), "   Passage 1 title");
   ExplainRun end(answers({1}));
   end.first_pass(kKeyF1, kKeyF1).keys({kKeyF1, kSpace, kKeyHome, kKeyEnd});
   end.run_until_waiting();

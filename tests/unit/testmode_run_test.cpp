@@ -133,6 +133,20 @@ TEST(TestRun, ResumesAtTheFirstUnansweredQuestion) {
   }
 }
 
+TEST(TestRun, ThePassageWindowFollowsTheMarkOfTheQuestion) {
+  // Question 32's mark, written as the test's number, lies below the window; question 31's, as
+  // its number within the passage, above the window that 32 left.
+  for (const bool back : {false, true}) {
+    TestRun t(std::string(31, '9') + zeros(44));
+    t.folder.write("orqv03.p1", small_course::marked_passage_file(3, {{9, 32}, {5, 1}}));
+    t.console.type(" ");
+    if (back) t.console.key(kKeyF3);
+    t.run_until_waiting();
+    EXPECT_EQ(t.question_number(), back ? "31" : "32");
+    EXPECT_EQ(t.console.text(3, 4, 16), back ? "Passage 3 line 4" : "Passage 3 line 8");
+  }
+}
+
 TEST(TestRun, PreviousQuestionKeepsCodesAndCrossesPassages) {
   // F3 on question 1 stays there with the notice.
   TestRun first(zeros(75));

@@ -83,6 +83,15 @@ TEST(TutorialRun, ResumesAtTheFirstQuestionWithoutAnAnswer) {
   }
 }
 
+TEST(TutorialRun, ThePassageWindowFollowsTheMarkOfTheQuestion) {
+  TutorialRun t(std::string(31, '9') + zeros(44));
+  t.folder.write("orqv03.p1", small_course::marked_passage_file(3, {{9, 32}}));
+  t.console.key(space);
+  t.run_until_waiting();
+  EXPECT_EQ(t.question_number(), "32");
+  EXPECT_EQ(t.console.text(3, 4, 16), "Passage 3 line 8");
+}
+
 TEST(TutorialRun, AWorkedCourseShowsTestCompletedAndWritesNothing) {
   // Every question of the course answered: all 75, or the three that the last passage holds.
   for (const std::string& answers :

@@ -364,7 +364,7 @@ TEST(TutorialScreen, HelpStatusAndPassageKeysAreServedInEveryState) {
     std::vector<std::uint16_t> with_full = state;
     with_full.push_back(kKeyHome);
     const OnQuestion1 full(with_full);
-    EXPECT_EQ(full.console.text(4, 5, 18), "12 Passage 1 title") << state.size();
+    EXPECT_EQ(full.console.text(4, 5, 18), "   Passage 1 title") << state.size();
   }
 }
 
