@@ -56,8 +56,8 @@ LineRead TextFile::read_line(char* buffer, int size) {
   return LineRead::kRead;
 }
 
-std::optional<std::string> read_text(const char* name, std::size_t limit) {
-  TextFile file(name);
+namespace {
+std::optional<std::string> read_all(TextFile& file, std::size_t limit) {
   if (!file.is_open()) return std::nullopt;
   std::string text;
   while (text.size() < limit) {
@@ -67,6 +67,18 @@ std::optional<std::string> read_text(const char* name, std::size_t limit) {
     text.push_back(static_cast<char>(ch));
   }
   return text;
+}
+
+}  // namespace
+
+std::optional<std::string> read_text(const char* name, std::size_t limit) {
+  TextFile file(name);
+  return read_all(file, limit);
+}
+
+std::optional<std::string> read_text(platform::InputFile file, std::size_t limit) {
+  TextFile text(std::move(file));
+  return read_all(text, limit);
 }
 
 }  // namespace course

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/file_store.h"
 
@@ -15,6 +16,8 @@ enum class LineRead { kRead, kEnd, kError };
 class TextFile {
  public:
   explicit TextFile(const char* name);
+  // A file the caller has opened itself (beneath a folder, say); read from where it stands.
+  explicit TextFile(platform::InputFile file) : file_(std::move(file)) {}
   bool is_open() const { return file_ != nullptr; }
 
   // The next character; kEnd at the end of the file, kError when the read fails.
@@ -37,5 +40,6 @@ class TextFile {
 // The whole file as the reads above see it, at most limit characters; nothing when it cannot be
 // opened or a read fails.
 std::optional<std::string> read_text(const char* name, std::size_t limit);
+std::optional<std::string> read_text(platform::InputFile file, std::size_t limit);
 
 }  // namespace course

@@ -109,11 +109,11 @@ struct Class {
   // Runs the report into out/ and gives the exit status; what it printed lands in `printed`.
   std::string printed;
   std::string errors;  // what went to the error stream alone
-  int run() {
+  int run(const std::string& out_dir = "out") {
     std::vector<std::string> args = {course.string()};
     args.insert(args.end(), students.begin(), students.end());
     args.push_back("-o");
-    args.push_back((folder.path() / "out").string());
+    args.push_back((folder.path() / out_dir).string());
     std::ostringstream out, err;
     const int status = class_report::run_report(args, out, err);
     printed = out.str() + err.str();
@@ -334,6 +334,150 @@ TEST(ClassReport, EveryCsvFileReadsBackAsOneHeaderAndRowsOfItsWidth) {
     for (const auto& r : records) EXPECT_EQ(r.size(), records[0].size());
   }
   EXPECT_EQ(k.csv("students.csv")[1][0], "Student, \"0\"");
+}
+
+// A class folder that students can write to: nothing they plant there makes the report write
+// anywhere but its own files, read anything outside a student's folder, or send their bytes raw to
+// the teacher's terminal.
+TEST(ClassReportSharedFolder, AnOutputNameThatIsALinkIsRefusedAndNothingIsWritten) {
+  Class k;
+  const std::string robin = k.student("robin", "Robin", 2700, 4, right_for(1, 75));
+  const std::string score = robin + "/se_orq.dat";
+  const std::string before = k.folder.read("robin/se_orq.dat");
+  fs::create_directories(k.folder.path() / "out");
+  fs::create_symlink(score, k.folder.path() / "out/students.csv");
+  EXPECT_EQ(k.run(), 1);
+  EXPECT_NE(k.printed.find("out/students.csv: is a link; the report writes no file through a link"),
+            std::string::npos)
+      << k.printed;
+  EXPECT_EQ(k.folder.read("robin/se_orq.dat"), before);
+  EXPECT_TRUE(fs::is_symlink(k.folder.path() / "out/students.csv"));
+  EXPECT_FALSE(fs::exists(k.folder.path() / "out/items.csv")) << "no output before the refusal";
+  // Once the link is gone the same run writes the report.
+  fs::remove(k.folder.path() / "out/students.csv");
+  EXPECT_EQ(k.run(), 0) << k.printed;
+  EXPECT_EQ(k.csv("students.csv").size(), 2u);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(k.folder.path() / "out"))
+    left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"class_report.html", "items.csv", "students.csv",
+                                            "topics.csv"}))
+      << "no temporary file is left";
+}
+
+TEST(ClassReportSharedFolder, TheReportIsNeverWrittenIntoTheCourseOrAStudentFolder) {
+  struct Case {
+    const char* what;
+    std::string out;  // under the scratch folder
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"the course folder", "course", "would be written into the course folder"},
+      {"inside the course folder", "course/report", "would be written into the course folder"},
+      {"a student's folder", "robin", "would be written into the student folder"},
+      {"inside a student's folder", "robin/r", "would be written into the student folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Class k;
+    k.student("robin", "Robin", 2700, 4, right_for(1, 75));
+    const auto listing = [&] {
+      std::vector<std::string> all;
+      for (const auto& e : fs::recursive_directory_iterator(k.folder.path()))
+        all.push_back(e.path().string());
+      std::sort(all.begin(), all.end());
+      return all;
+    };
+    const std::vector<std::string> before = listing();
+    EXPECT_EQ(k.run(c.out), 2);
+    EXPECT_NE(k.errors.find(c.message), std::string::npos) << k.errors;
+    EXPECT_EQ(listing(), before);
+  }
+}
+
+TEST(ClassReportSharedFolder, ASecondRunIntoAReportFolderBesideTheStudentsSkipsIt) {
+  Class k;
+  k.student("robin", "Robin", 2700, 4, right_for(1, 75));
+  ASSERT_EQ(k.run("report"), 0) << k.printed;
+  // class/* now matches the report's folder too.
+  k.students.push_back((k.folder.path() / "report").string());
+  EXPECT_EQ(k.run("report"), 0) << k.printed;
+  EXPECT_EQ(k.errors,
+            "orq_class_report: " + k.students.back() + ": the report's own folder; skipped\n");
+  EXPECT_EQ(parse_csv(k.folder.read("report/students.csv")).size(), 2u);
+}
+
+TEST(ClassReportSharedFolder, AScoreFileIsReadOnlyInsideTheStudentsFolder) {
+  Class k;
+  k.write(k.folder.path() / "teacher.txt",
+          "Grades\n0001\n0002\nconfidential line four\n99\n" + right_for(1, 75));
+  struct Case {
+    const char* what;
+    std::string target;   // of the link se_orq.dat; empty: a regular file
+    const char* message;  // empty: read
+  };
+  const std::vector<Case> cases = {
+      {"an absolute link out", (k.folder.path() / "teacher.txt").string(),
+       "se_orq.dat a link that leads outside the folder; not read"},
+      {"a relative link out", "../teacher.txt",
+       "se_orq.dat a link that leads outside the folder; not read"},
+      {"a link to a classmate's file", "../robin/se_orq.dat",
+       "se_orq.dat a link that leads outside the folder; not read"},
+      {"a dangling link", "nothing.dat", "se_orq.dat missing"},
+      {"a link inside the folder", "saved/se_orq.dat", ""},
+  };
+  k.student("robin", "Robin", 2700, 4, right_for(1, 75));
+  std::vector<std::string> folders;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string dir = k.student("s" + std::to_string(i), "");
+    fs::create_directories(dir + "/saved");
+    Class::write(dir + "/saved/se_orq.dat",
+                 small_course::score_file("Kim", 2700, 4, right_for(1, 5)));
+    fs::create_symlink(cases[i].target, dir + "/se_orq.dat");
+    folders.push_back(dir);
+  }
+  EXPECT_EQ(k.run(), 1);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const std::string line = folders[i] + ": " + cases[i].message + "\n";
+    if (*cases[i].message != '\0')
+      EXPECT_NE(k.printed.find(line), std::string::npos) << k.printed;
+    else
+      EXPECT_EQ(k.printed.find(folders[i] + ":"), std::string::npos) << k.printed;
+  }
+  EXPECT_EQ(k.printed.find("confidential"), std::string::npos);
+  EXPECT_EQ(k.output("students.csv").find("Grades"), std::string::npos);
+  EXPECT_EQ(k.csv("students.csv").size(), 3u) << "Robin and the folder with its link inside";
+}
+
+TEST(ClassReportSharedFolder, AStudentsBytesReachTheTerminalEscaped) {
+  Class k;
+  // A mode line that would retitle the window and clear the screen, in a folder whose name holds
+  // an escape too.
+  const std::string dir = k.student("s\x1b[2J", "");
+  Class::write(dir + "/se_orq.dat",
+               "Robin\n2700\n2700\n\x1b]2;owned\x07\x1b[2J\n99\n" + right_for(1, 75));
+  EXPECT_EQ(k.run(), 1);
+  EXPECT_EQ(k.printed.find('\x1b'), std::string::npos) << k.printed;
+  EXPECT_EQ(k.printed.find('\x07'), std::string::npos);
+  EXPECT_NE(k.printed.find("s\\x1b[2J: se_orq.dat: mode_status is \"\\x1b]2;owned\\x07\\x1b[2J\""),
+            std::string::npos)
+      << k.printed;
+  // A usage error names the folder escaped too.
+  std::ostringstream out, err;
+  EXPECT_EQ(class_report::run_report({k.course.string(), dir, "-o", dir + "/r"}, out, err), 2);
+  EXPECT_EQ(err.str().find('\x1b'), std::string::npos) << err.str();
+}
+
+// The item table is read as Score & Analysis reads it: what follows the 150th entry (a line end,
+// a note of the author's) is not an entry, and the table is used.
+TEST(ClassReport, CharactersAfterTheItemTablesEntriesAreIgnored) {
+  Class k(keys() + topics() + "\n\nbuilt by hand, checked twice\n" + std::string(300, 'x'));
+  k.student("s", "Robin", 2700, 4, right_for(1, 75));
+  ASSERT_EQ(k.run(), 0) << k.printed;
+  EXPECT_EQ(k.printed.find("oe_orq.dat"), std::string::npos) << k.printed;
+  EXPECT_EQ(k.csv("students.csv")[1][6], "75");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "course/score_record.h"
 #include "course/text_file.h"
 #include "platform/cp437.h"
+#include "report/report_folder.h"
 
 namespace class_report {
 
@@ -19,35 +20,6 @@ namespace {
 // A score file is under a hundred bytes; a file much larger is not one, and is not read whole.
 constexpr std::size_t kScoreFileLimit = 4096;
 constexpr std::size_t kBankLimit = 1 << 20;
-
-struct Read {
-  std::optional<std::string> text;
-  std::string error;
-};
-
-// The file's text as a text-mode read gives it, at most `limit` characters (a longer file is
-// "too large", or cut there). Only a regular file is opened, so that a device or a pipe in a
-// folder can never hold the report up.
-Read read_text(const fs::path& path, std::size_t limit, bool cut = false) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (ec || !fs::exists(st)) return {std::nullopt, "missing"};
-  if (!fs::is_regular_file(st)) return {std::nullopt, "not a regular file"};
-  course::TextFile file(path.c_str());
-  if (!file.is_open()) return {std::nullopt, "cannot be read"};
-  std::string text;
-  for (;;) {
-    const int c = file.get();
-    if (c == course::TextFile::kEnd) break;
-    if (c == course::TextFile::kError) return {std::nullopt, "cannot be read"};
-    if (text.size() == limit) {
-      if (cut) break;
-      return {std::nullopt, "too large"};
-    }
-    text += static_cast<char>(c);
-  }
-  return {std::move(text), {}};
-}
 
 // The name line as the programs store it (code page 437, as the terminal's keys are taken) in
 // UTF-8, without its line end; a control character becomes a blank.
@@ -88,9 +60,12 @@ std::string score_file_problem(const std::string& text) {
 
 std::optional<std::string> load_course(ClassReport& report, const fs::path& course) {
   report.course = course.string();
+  const Folder folder(course.string(), Links::kFollow);
   const fs::path items = course / course::kItemFileName;
+  if (!folder.is_open()) return items.string() + ": missing";
   // As far as Score & Analysis reads it, so that the figures are those the students saw.
-  const Read read = read_text(items, course::kItemHeadingBuffer + course::kItemEntries, true);
+  const FileRead read =
+      folder.read(course::kItemFileName, course::kItemHeadingBuffer + course::kItemEntries, true);
   if (!read.text) return items.string() + ": " + read.error;
   const course::ItemTableRead table = course::parse_item_table(*read.text);
   if (!table.heading) return items.string() + ": empty";
@@ -101,10 +76,10 @@ std::optional<std::string> load_course(ClassReport& report, const fs::path& cour
                            "see orq_course check");
 
   for (int p = 1; p <= course::kPassages; ++p) {
-    const fs::path bank = course / course::bank_file_names[p];
-    const Read b = read_text(bank, kBankLimit);
+    const FileRead b = folder.read(course::bank_file_names[p], kBankLimit);
     if (!b.text) {
-      report.notes.push_back(bank.string() + ": " + b.error + "; its questions are lettered A-D");
+      report.notes.push_back((course / course::bank_file_names[p]).string() + ": " + b.error +
+                             "; its questions are lettered A-D");
       continue;
     }
     const std::vector<std::string> lines = course::text_lines(*b.text);
@@ -119,14 +94,17 @@ std::optional<std::string> load_course(ClassReport& report, const fs::path& cour
   return std::nullopt;
 }
 
-void add_student(ClassReport& report, const fs::path& folder) {
-  const std::string name = folder.string();
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
-    report.errors.push_back({name, "not a folder"});
+void add_student(ClassReport& report, const fs::path& path) {
+  const Folder folder(path.string(), Links::kStayInside);
+  if (!folder.is_open()) {
+    report.errors.push_back({path.string(), folder.error()});
     return;
   }
-  const Read read = read_text(folder / course::kScoreFileName, kScoreFileLimit);
+  add_student(report, path.string(), folder);
+}
+
+void add_student(ClassReport& report, const std::string& name, const Folder& folder) {
+  const FileRead read = folder.read(course::kScoreFileName, kScoreFileLimit);
   if (!read.text) {
     report.errors.push_back({name, std::string(course::kScoreFileName) + " " + read.error});
     return;

@@ -57,8 +57,12 @@ struct ClassReport {
 // question banks. Nothing when it can be used; else the message, as "file: message".
 std::optional<std::string> load_course(ClassReport& report, const std::filesystem::path& course);
 
-// Reads the folder's score file and adds the student, or the folder's error. Reads only.
+// Reads the folder's score file and adds the student, or the folder's error. Reads only, and in
+// the student's folder only: a link that leads out of it is not followed.
 void add_student(ClassReport& report, const std::filesystem::path& folder);
+class Folder;
+// The same for a folder already open, named `name` in the report.
+void add_student(ClassReport& report, const std::string& name, const Folder& folder);
 
 // The figures of one question over the class.
 struct ItemFigures {
@@ -85,7 +89,12 @@ struct TopicFigures {
 };
 TopicFigures topic_figures(const ClassReport& report, int topic);
 
-// The outputs.
+// The outputs, written into a sink as they are made; the string forms hold one whole.
+class Sink;
+void write_students_csv(const ClassReport& report, Sink& out);
+void write_topics_csv(const ClassReport& report, Sink& out);
+void write_items_csv(const ClassReport& report, Sink& out);
+void write_report_html(const ClassReport& report, Sink& out);
 std::string students_csv(const ClassReport& report);
 std::string topics_csv(const ClassReport& report);
 std::string items_csv(const ClassReport& report);

@@ -1,13 +1,20 @@
 // The command line of the class report: the course, the students' folders and where the files go.
+// The output folder is settled first, once, and every folder named is checked against it, so that
+// the report is never written into a student's folder or the course folder (which the launcher
+// copies into every student's).
 #include <sys/stat.h>
 
 #include <map>
 #include <ostream>
+#include <set>
 #include <system_error>
 #include <utility>
 
-#include "platform/file_store.h"
+#include "course/score_record.h"
 #include "report/class_report.h"
+#include "report/report_folder.h"
+#include "report/report_output.h"
+#include "tools/course_tool.h"
 
 namespace class_report {
 
@@ -31,22 +38,38 @@ constexpr const char* kHelp =
     "Exit status: 0 every folder read, 1 some folder not read or the course unreadable, 2 a usage\n"
     "error.\n";
 
+using course_tool::escaped;
+
 int usage_error(std::ostream& err, const std::string& why) {
-  err << "orq_class_report: " << why << "\n" << kUsage;
+  err << "orq_class_report: " << escaped(why) << "\n" << kUsage;
   return 2;
 }
 
-// Whether `inner` is `outer` or lies inside it, on the disk as it stands.
-bool within(const fs::path& inner, const fs::path& outer) {
+using FolderId = std::pair<dev_t, ino_t>;
+FolderId id_of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+// The output folder and every folder above it that exists, as the disk stands: a folder named
+// among them would hold the report.
+struct OutputPlace {
+  fs::path path;  // canonical
+  std::set<FolderId> chain;
+  std::optional<FolderId> self;  // the output folder itself, when it exists already
+};
+
+std::optional<OutputPlace> output_place(const std::string& out_dir) {
   std::error_code ec;
-  const fs::path a = fs::weakly_canonical(inner, ec);
-  if (ec) return false;
-  const fs::path b = fs::weakly_canonical(outer, ec);
-  if (ec) return false;
-  auto i = a.begin();
-  for (auto o = b.begin(); o != b.end(); ++o, ++i)
-    if (i == a.end() || *i != *o) return *o == "" && std::next(o) == b.end();
-  return true;
+  OutputPlace place;
+  place.path = fs::weakly_canonical(fs::absolute(out_dir, ec), ec);
+  if (ec) return std::nullopt;
+  fs::path prefix;
+  for (const fs::path& part : place.path) {
+    prefix /= part;
+    struct stat st {};
+    if (::stat(prefix.c_str(), &st) != 0) break;
+    place.chain.insert(id_of(st));
+    if (prefix == place.path) place.self = id_of(st);
+  }
+  return place;
 }
 
 }  // namespace
@@ -70,46 +93,80 @@ int run_report(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   if (operands.size() < 2)
     return usage_error(err, "a course folder and student folders are needed");
-  for (std::size_t i = 1; i < operands.size(); ++i)
-    if (within(out_dir, operands[i]))
-      return usage_error(err, "the report would be written into the student folder " + operands[i]);
+  const std::optional<OutputPlace> place = output_place(out_dir);
+  if (!place) return usage_error(err, "the folder " + out_dir + " cannot be used for the report");
 
+  {
+    struct stat st {};
+    if (::stat(operands[0].c_str(), &st) == 0 && place->chain.count(id_of(st)) != 0)
+      return usage_error(err, "the report would be written into the course folder " + operands[0] +
+                                  ", which every student's folder copies");
+  }
   ClassReport report;
   if (const std::optional<std::string> why = load_course(report, operands[0])) {
-    out << *why << "\n";
+    out << escaped(*why) << "\n";
     return 1;
   }
   // A folder named twice (or by two paths, through a link) is one student: counted once.
-  std::map<std::pair<dev_t, ino_t>, std::string> seen;
+  std::map<FolderId, std::string> seen;
   for (std::size_t i = 1; i < operands.size(); ++i) {
-    struct stat st {};
-    if (::stat(operands[i].c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      const auto [first, fresh] = seen.try_emplace({st.st_dev, st.st_ino}, operands[i]);
-      if (!fresh) {
-        err << "orq_class_report: " << operands[i] << ": the same folder as " << first->second
-            << "; counted once\n";
+    const std::string& name = operands[i];
+    const Folder folder(name, Links::kStayInside);
+    if (!folder.is_open()) {
+      report.errors.push_back({name, folder.error()});
+      continue;
+    }
+    const FolderId id = id_of(folder.status());
+    if (place->chain.count(id) != 0) {
+      // A report folder beside the students' is matched by the same pattern as theirs.
+      if (id == place->self && !folder.holds(course::kScoreFileName)) {
+        err << "orq_class_report: " << escaped(name) << ": the report's own folder; skipped\n";
         continue;
       }
+      return usage_error(err, "the report would be written into the student folder " + name);
     }
-    add_student(report, operands[i]);
+    const auto [first, fresh] = seen.try_emplace(id, name);
+    if (!fresh) {
+      err << "orq_class_report: " << escaped(name) << ": the same folder as "
+          << escaped(first->second) << "; counted once\n";
+      continue;
+    }
+    add_student(report, name, folder);
   }
-  for (const std::string& note : report.notes) out << note << "\n";
-  for (const FolderError& e : report.errors) out << e.folder << ": " << e.message << "\n";
+  for (const std::string& note : report.notes) out << escaped(note) << "\n";
+  for (const FolderError& e : report.errors)
+    out << escaped(e.folder) << ": " << escaped(e.message) << "\n";
 
-  std::error_code ec;
-  fs::create_directories(out_dir, ec);
-  // One file at a time, so that only one of them is held in memory.
-  using Maker = std::string (*)(const ClassReport&);
+  const OutputFolder folder(place->path);
+  if (!folder.is_open()) {
+    out << escaped(place->path.string()) << ": the report's folder cannot be made or opened\n";
+    return 1;
+  }
+  // The folder's path may have been swapped for a link since it was checked.
+  if (seen.count(id_of(folder.status())) != 0) {
+    out << escaped(place->path.string()) << ": now a student's folder; nothing written\n";
+    return 1;
+  }
+  using Maker = void (*)(const ClassReport&, Sink&);
   const std::pair<const char*, Maker> files[] = {
-      {"students.csv", students_csv},
-      {"topics.csv", topics_csv},
-      {"items.csv", items_csv},
-      {"class_report.html", report_html},
+      {"students.csv", write_students_csv},
+      {"topics.csv", write_topics_csv},
+      {"items.csv", write_items_csv},
+      {"class_report.html", write_report_html},
   };
+  // Every name is checked before any file is written, so a refusal leaves the old report whole.
+  bool refused = false;
+  for (const auto& [name, make] : files)
+    if (const std::string why = folder.refusal(name); !why.empty()) {
+      out << escaped((place->path / name).string()) << ": " << why << "\n";
+      refused = true;
+    }
+  if (refused) return 1;
   for (const auto& [name, make] : files) {
-    const std::string path = (fs::path(out_dir) / name).string();
-    if (platform::replace_file(path.c_str(), make(report)) != platform::StoreResult::kStored) {
-      out << path << ": cannot be written\n";
+    OutputFile file(folder, name);
+    if (file.is_open()) make(report, file);
+    if (!file.commit()) {
+      out << escaped((place->path / name).string()) << ": cannot be written\n";
       return 1;
     }
   }

@@ -7,6 +7,7 @@
 
 #include "course/score_record.h"
 #include "report/class_report.h"
+#include "report/report_output.h"
 
 namespace class_report {
 
@@ -323,5 +324,10 @@ std::string report_html(const ClassReport& r) {
   }
   return h + "</body>\n</html>\n";
 }
+
+void write_students_csv(const ClassReport& r, Sink& out) { out << students_csv(r); }
+void write_topics_csv(const ClassReport& r, Sink& out) { out << topics_csv(r); }
+void write_items_csv(const ClassReport& r, Sink& out) { out << items_csv(r); }
+void write_report_html(const ClassReport& r, Sink& out) { out << report_html(r); }
 
 }  // namespace class_report

@@ -1,0 +1,91 @@
+// Reading beneath a folder. In a student's folder the kernel resolves each name beneath the
+// folder's descriptor (openat2 with RESOLVE_BENEATH): a link to a classmate's or the teacher's file
+// fails there instead of being read with the teacher's rights.
+#include "report/report_folder.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "course/text_file.h"
+
+namespace class_report {
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+Descriptor::~Descriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// The file beneath the folder, links followed only inside it. Where the kernel has no openat2, no
+// link is followed at all.
+int open_beneath(int dir, const char* name) {
+  open_how how{};
+  how.flags = kReadFlags;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  const long fd = ::syscall(SYS_openat2, dir, name, &how, sizeof how);
+  if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+  return ::openat(dir, name, kReadFlags | O_NOFOLLOW);
+}
+
+std::string open_error(int error) {
+  switch (error) {
+    case ENOENT: return "missing";
+    case EXDEV: return "a link that leads outside the folder; not read";
+    case ELOOP: return "a link; not read";
+    default: return "cannot be read";
+  }
+}
+
+}  // namespace
+
+Folder::Folder(const std::string& path, Links links)
+    : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), links_(links) {
+  if (!fd_.valid() || ::fstat(fd_.get(), &status_) != 0) {
+    fd_ = Descriptor();
+    error_ = "not a folder";
+  }
+}
+
+FileRead Folder::read(const char* name, std::size_t limit, bool cut) const {
+  Descriptor fd(links_ == Links::kStayInside ? open_beneath(fd_.get(), name)
+                                             : ::openat(fd_.get(), name, kReadFlags));
+  if (!fd.valid()) return {std::nullopt, open_error(errno)};
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return {std::nullopt, "cannot be read"};
+  if (!S_ISREG(st.st_mode)) return {std::nullopt, "not a regular file"};
+  ::fcntl(fd.get(), F_SETFL, 0);
+  platform::InputFile file(::fdopen(fd.get(), "rb"));
+  if (!file) return {std::nullopt, "cannot be read"};
+  fd.release();
+  // One character past the limit tells a file that is too large from one that fits.
+  std::optional<std::string> text = course::read_text(std::move(file), limit + 1);
+  if (!text) return {std::nullopt, "cannot be read"};
+  if (text->size() > limit) {
+    if (!cut) return {std::nullopt, "too large"};
+    text->resize(limit);
+  }
+  return {std::move(text), {}};
+}
+
+bool Folder::holds(const char* name) const {
+  struct stat st {};
+  return ::fstatat(fd_.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace class_report
