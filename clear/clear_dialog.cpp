@@ -133,6 +133,7 @@ void oe_set_main() {
 
     window_clear(0);
     show_notice("U P D A T I N G");
+    platform::present();  // over the save's disk syncs
     course::ScoreRecord record =
         course::cleared_record(std::string_view(name.text.data(), name.length));
     course::write_scores(record, course::ScoreWriter::kClear);

@@ -7,6 +7,7 @@
 #include "course/passage_viewer.h"
 #include "explain/explanation_mode.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 #include "winlib/window.h"
 
 namespace explain {
@@ -60,13 +61,16 @@ void write_block(const course::QuestionBank& bank, const course::BlockRange& b, 
 }
 
 void open_search_notice() {
-  if (!notice_open) {
+  const bool opening = !notice_open;
+  if (opening) {
     winlib::window_open(kSearchWindow, winlib::FRAME_SINGLE);
     notice_open = true;
     passage_under_notice = false;
   }
   winlib::window_clear(kSearchWindow);
   winlib::window_puts_at(kSearchWindow, 15, 29, "S E A R C H I N G", 12);
+  // The search reads question banks as it goes: the notice is shown while it does.
+  if (opening) platform::present();
 }
 
 // The screen from before the search comes back, with the passage window showing the passage now

@@ -124,8 +124,11 @@ mode_t new_file_mode() {
 
 // Opens without blocking (a FIFO or a device in a file's place would block) and keeps only a
 // regular file: -1 with errno EINVAL for anything else. The descriptor is left non-blocking.
-int open_regular(const char* path, int flags, mode_t mode) {
-  const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+// Reading goes through file_calls, so that tests can make a course file slow or missing.
+int open_regular(const char* path, int flags, mode_t mode, bool through_file_calls = false) {
+  flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int fd =
+      through_file_calls ? file_calls.open(path, flags, mode) : ::open(path, flags, mode);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -256,7 +259,7 @@ StoreResult replace_file(const char* name, std::string_view bytes, ReplaceMode m
 }
 
 int open_regular_for_reading(const char* name) {
-  const int fd = open_regular(name, O_RDONLY, 0);
+  const int fd = open_regular(name, O_RDONLY, 0, true);
   if (fd >= 0) ::fcntl(fd, F_SETFL, 0);
   return fd;
 }

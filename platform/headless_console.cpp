@@ -58,6 +58,7 @@ void HeadlessConsole::set_video_mode(int mode) {
 }
 
 std::uint16_t HeadlessConsole::read_key() {
+  present();
   run_after_presenting();
   for (;;) {
     drop_zero_waits();
@@ -75,6 +76,7 @@ std::uint16_t HeadlessConsole::read_key() {
 bool HeadlessConsole::key_waiting() { return key_waiting_until(now_ + 1); }
 
 bool HeadlessConsole::key_waiting_until(std::int32_t second) {
+  present();
   run_after_presenting();
   drop_zero_waits();
   if (script_.empty()) throw ScriptExhausted("key test with no key or wait left in the script");
@@ -95,18 +97,20 @@ bool HeadlessConsole::key_waiting_until(std::int32_t second) {
 }
 
 void HeadlessConsole::wait_seconds(int seconds) {
+  present();
   run_after_presenting();
   if (seconds > 0) now_ += seconds;
 }
 
 void HeadlessConsole::exit_program(int code) {
+  present();
   run_after_presenting();
   throw ProgramExit{code};
 }
 
 PrintOutcome HeadlessConsole::print_job(std::string_view title, std::string_view bytes) {
   if (!print_failure_.empty()) return PrintOutcome{false, print_failure_};
-  print_jobs_.push_back(PrintedJob{std::string(title), std::string(bytes), text_screen().cells});
+  print_jobs_.push_back(PrintedJob{std::string(title), std::string(bytes), presented_});
   return PrintOutcome{true, {}};
 }
 
@@ -127,6 +131,13 @@ bool HeadlessConsole::graphics_begin() {
   if (!graphics_available_) return false;
   ++graphics_shown_;
   return true;
+}
+
+std::string HeadlessConsole::presented_text(int row, int col, int length) const {
+  std::string out;
+  for (int i = 0; i < length && col + i < kColumns; ++i)
+    out += static_cast<char>(presented_[(row * kColumns + col + i) * 2]);
+  return out;
 }
 
 std::string HeadlessConsole::row_text(int row) const { return text(row, 0, kColumns); }

@@ -49,12 +49,14 @@ class HeadlessConsole : public Console {
   std::uint8_t attr_at(int row, int col) const;
   // The whole screen, one line per row with trailing blanks dropped.
   std::string screen_dump() const;
+  // Text of the screen as last presented (by a wait, an exit or present), as a terminal shows it.
+  std::string presented_text(int row, int col, int length) const;
   const std::string& console_output() const { return console_output_; }
   // Every print job sent, in order.
   struct PrintedJob {
     std::string title;
     std::string bytes;
-    std::array<std::uint8_t, kCellBytes> screen;  // the cells as they stood when it was sent
+    std::array<std::uint8_t, kCellBytes> screen;  // the screen as presented when it was sent
   };
   const std::vector<PrintedJob>& print_jobs() const { return print_jobs_; }
   int mode_requests() const { return mode_requests_; }
@@ -92,6 +94,7 @@ class HeadlessConsole : public Console {
     return now;
   }
   void wait_seconds(int seconds) override;
+  void present() override { presented_ = text_screen().cells; }
   void console_written(std::string_view text) override { console_output_.append(text); }
   [[noreturn]] void exit_program(int code) override;
   int printer_status() override { return printer_status_; }
@@ -128,6 +131,7 @@ class HeadlessConsole : public Console {
   std::vector<std::string> children_run_;
   int keys_dropped_ = 0;
   std::string error_message_;
+  std::array<std::uint8_t, kCellBytes> presented_{};
 };
 
 // Runs a whole program (or any piece that may end it) and returns its exit code; fails with

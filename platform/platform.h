@@ -73,6 +73,9 @@ class Console {
   // Waits until the clock's second has turned this many times (so between seconds - 1 and seconds),
   // presenting the screen; keys stay queued.
   virtual void wait_seconds(int seconds) = 0;
+  // Shows what the program has drawn without waiting; work put off (see after_presenting) stays
+  // put off.
+  virtual void present() = 0;
 
   // The DOS console's output has been written into the cell memory; a console may also keep it.
   virtual void console_written(std::string_view text) = 0;
@@ -131,6 +134,9 @@ bool key_waiting();
 bool key_waiting_until(std::int32_t second);
 std::int32_t system_time();
 void wait_seconds(int seconds);
+// For work that takes a moment (a search through files, a save, a print job): its notice is on
+// the screen while it runs.
+void present();
 [[noreturn]] void exit_program(int code);
 
 int printer_status();

@@ -145,6 +145,7 @@ void run_after_presenting() {
 
 std::int32_t system_time() { return console().system_time(); }
 void wait_seconds(int seconds) { console().wait_seconds(seconds); }
+void present() { console().present(); }
 void exit_program(int code) {
   console().exit_program(code);
   std::abort();  // a console's exit_program does not return

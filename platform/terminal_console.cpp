@@ -181,6 +181,8 @@ void TerminalConsole::wait_seconds(int seconds) {
   }
 }
 
+void TerminalConsole::present() { state_->present(); }
+
 void TerminalConsole::console_written(std::string_view text) {
   State& s = *state_;
   if (!s.open) {

@@ -38,6 +38,7 @@ class TerminalConsole : public Console {
   bool key_waiting_until(std::int32_t second) override;
   std::int32_t system_time() override;
   void wait_seconds(int seconds) override;
+  void present() override;
   void console_written(std::string_view text) override;
   [[noreturn]] void exit_program(int code) override;
   int printer_status() override;

@@ -40,6 +40,7 @@ void print_report() {
   window_open(9, FRAME_SINGLE);
   window_xy(9, 1, 7);
   window_puts(9, "P R I N T I N G", 10);
+  platform::present();  // over the printer's answer, which can take a moment
   if (printer_ready() == 0) {
     const platform::PrintOutcome outcome =
         platform::print_job(job_title(), format_report(scores.student_name.data(), counts));

@@ -2,6 +2,7 @@
 // entry (length limit, characters it refuses, Backspace, function keys, empty name, Esc), the file
 // written byte for byte, and a file that cannot be written.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -246,11 +247,24 @@ TEST(ClearName, EmptyNameAsksAgainAndEscLeavesTheFile) {
   EXPECT_EQ(esc.file(), kOldFile);
 }
 
+// What the terminal showed while the save flushed the file to disk.
+const HeadlessConsole* saving_console = nullptr;
+std::string shown_during_sync;
+
 TEST(ClearWrite, ShowsUpdatingAndTheFileCanBeMissingBefore) {
   ClearRun c;
   std::filesystem::remove(c.folder.path() / "se_orq.dat");
   c.console.type("yPat\r");
-  EXPECT_EQ(c.run(), clear::RESULT_EXIT);
+  saving_console = &c.console;
+  shown_during_sync.clear();
+  file_calls.fsync = [](int fd) {
+    if (shown_during_sync.empty()) shown_during_sync = saving_console->presented_text(14, 32, 15);
+    return ::fsync(fd);
+  };
+  const int code = c.run();
+  reset_file_calls();
+  EXPECT_EQ(code, clear::RESULT_EXIT);
+  EXPECT_EQ(shown_during_sync, "U P D A T I N G") << "on the terminal before the save";
   EXPECT_EQ(c.file(), cleared("Pat"));
   EXPECT_EQ(trimmed(c.console.text(14, 32, 20)), "U P D A T I N G");
   EXPECT_EQ(c.console.attr_at(14, 32), 12);

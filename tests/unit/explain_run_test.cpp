@@ -2,16 +2,19 @@
 // selection screens, the filters and their searches in both directions, the no-match notice, the
 // question screen with its choices box, the explanation window and its keys, and a score file that
 // no run changes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "course/course_files.h"
 #include "explain/explanation_mode.h"
+#include "platform/file_store.h"
 #include "platform/keys.h"
 #include "support.h"
 #include "tests/fixtures/small_course.h"
@@ -444,6 +447,26 @@ TEST(ExplainRun, APassedOverQuestionLeavesTheSearchNoticeUpUntilOneIsShown) {
   EXPECT_EQ(t.number(), 3);
   EXPECT_EQ(trimmed(t.console.text(17, 31, 17)), "");
   EXPECT_EQ(t.console.text(3, 4, 16), "Passage 1 line 2");
+}
+
+// What the terminal showed while the search opened the next passage's question bank.
+const HeadlessConsole* searching_console = nullptr;
+std::string shown_during_load;
+
+TEST(ExplainRun, TheSearchNoticeIsOnTheTerminalWhileTheSearchReads) {
+  ExplainRun t(answers({3, 20}));
+  searching_console = &t.console;
+  shown_during_load = "not opened";
+  platform::file_calls.open = [](const char* path, int flags, mode_t mode) {
+    if (std::string_view(path).ends_with("orqv02.dat"))
+      shown_during_load = searching_console->presented_text(17, 31, 17);
+    return ::open(path, flags, mode);
+  };
+  t.first_pass(kKeyF5, kKeyF1).keys({kSpace});
+  t.run_until_waiting();
+  platform::reset_file_calls();
+  EXPECT_EQ(t.number(), 20);
+  EXPECT_EQ(shown_during_load, "S E A R C H I N G");
 }
 
 TEST(ExplainRun, FirstAndLastQuestionMessagesTurnASearchRound) {
