@@ -83,9 +83,13 @@ int main() {
   set_escdelay(25);
   start_color();
   use_default_colors();
-  for (int r = 0; r < 25; ++r)
-    for (int c = 0; c < 80; ++c)
-      put(r, c, bench::pattern_char(r, c), bench::pattern_attribute(r, c));
+  if (bench::start_recorded()) {
+    bench::draw_next_recorded_screen(draw_recorded);
+  } else {
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c)
+        put(r, c, bench::pattern_char(r, c), bench::pattern_attribute(r, c));
+  }
   show();
   for (;;) {
     switch (getch()) {

@@ -13,43 +13,25 @@
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
 #include "bench/screen_pattern.h"
 #include "tests/e2e/vterm_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Clock;
+using bench::median;
+using bench::ms_between;
+using bench::proc_field;
+using bench::Start;
+using bench::start_of;
+using bench::write_calls;
 using std::chrono::milliseconds;
-using Clock = std::chrono::steady_clock;
 
-constexpr int kStartRuns = 21;
 constexpr int kSteps = 50;
 constexpr int kIdleSeconds = 5;
 const milliseconds kQuiet(60);
-
-double ms_between(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// A field of a /proc file of the program: "name: value" lines.
-long long proc_field(pid_t pid, const char* file, const std::string& name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(name + ":", 0) == 0) return std::stoll(line.substr(name.size() + 1));
-  return -1;
-}
-long long write_calls(pid_t pid) { return proc_field(pid, "io", "syscw"); }
-long long cpu_ns(pid_t pid) {
-  long long ns = 0;
-  std::ifstream("/proc/" + std::to_string(pid) + "/schedstat") >> ns;
-  return ns;
-}
 
 struct Step {
   double bytes = -1;
@@ -86,48 +68,17 @@ struct Idle {
 
 Idle idle_of(e2e::Terminal& t) {
   const pid_t pid = t.pid();
-  const long long cpu = cpu_ns(pid);
+  const long long cpu = bench::cpu_ns(pid);
   const long long switches = proc_field(pid, "status", "voluntary_ctxt_switches");
   const long long writes = write_calls(pid);
   const std::size_t bytes = t.output().size();
   const auto end = Clock::now() + std::chrono::seconds(kIdleSeconds);
   while (Clock::now() < end) t.settle(milliseconds(100));
-  return {static_cast<double>(cpu_ns(pid) - cpu) / 1e6,
+  return {static_cast<double>(bench::cpu_ns(pid) - cpu) / 1e6,
           static_cast<double>(proc_field(pid, "status", "voluntary_ctxt_switches") - switches) /
               kIdleSeconds,
           static_cast<double>(t.output().size() - bytes) / kIdleSeconds,
           static_cast<double>(write_calls(pid) - writes) / kIdleSeconds};
-}
-
-struct Start {
-  double ms = -1;
-  double rss_mib = -1;
-  double first_screen_bytes = -1;
-};
-
-// Start-up to a complete first screen (median of kStartRuns), its bytes and the peak memory.
-Start start_of(const e2e::Launch& launch, const std::function<bool(const e2e::Terminal&)>& ready) {
-  Start s;
-  std::vector<double> times;
-  long peak = 0;
-  for (int run = 0; run < kStartRuns; ++run) {
-    const auto begin = Clock::now();
-    e2e::Terminal t(launch);
-    std::optional<Clock::time_point> at;
-    if (!t.wait_until([&] {
-          if (!ready(t)) return false;
-          if (!at) at = Clock::now();
-          return true;
-        }))
-      return s;
-    times.push_back(ms_between(begin, *at));
-    t.settle(milliseconds(100));
-    peak = std::max(peak, t.peak_memory_kib());
-    s.first_screen_bytes = static_cast<double>(t.output().size());
-  }
-  s.ms = median(times);
-  s.rss_mib = peak / 1024.0;
-  return s;
 }
 
 bool pattern_complete(const e2e::Terminal& t) {
@@ -260,15 +211,7 @@ DialogFigures dialog_menu() {
 }
 
 // The table: a figure, ours, the bare ncurses client, dialog; a blank where there is no peer.
-void row(const char* what, double ours, double bare, double dialog, const char* format) {
-  auto cell = [&](double v) {
-    char text[32] = "-";
-    if (v >= 0) std::snprintf(text, sizeof text, format, v);
-    return std::string(text);
-  };
-  std::printf("%-52s %10s %10s %10s\n", what, cell(ours).c_str(), cell(bare).c_str(),
-              cell(dialog).c_str());
-}
+using bench::row;
 
 }  // namespace
 

@@ -56,10 +56,14 @@ void idle() {
 
 int main() {
   platform::TerminalConsole console;
-  for (int r = 0; r < 25; ++r)
-    for (int c = 0; c < 80; ++c)
-      put(r, c, static_cast<std::uint8_t>(bench::pattern_char(r, c)),
-          bench::pattern_attribute(r, c));
+  if (bench::start_recorded()) {
+    bench::draw_next_recorded_screen(draw_recorded);
+  } else {
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c)
+        put(r, c, static_cast<std::uint8_t>(bench::pattern_char(r, c)),
+            bench::pattern_attribute(r, c));
+  }
   platform::set_cursor(bench::kCursorRow, bench::kCursorColumn);
   for (;;) {
     switch (platform::get_key() & 0xFF) {

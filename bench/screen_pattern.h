@@ -1,6 +1,7 @@
-// What both benchmark clients draw: a pattern screen (every cell a letter, colours changing every
-// ten columns and every row, a five-letter word that the "change" step rewrites and a two-digit
-// clock), and recorded screens to step through (Test Mode's questions as the emulator showed them).
+// What both benchmark clients draw: a pattern screen (letters whose colours change every ten
+// columns and every row, blank runs in light grey on black as the programs' windows have them, a
+// five-letter word that the "change" step rewrites and a two-digit clock), and recorded screens to
+// step through (the programs' screens as the emulator showed them).
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,16 @@ inline constexpr int kClockColumn = 70;
 inline constexpr int kCursorRow = 23;
 inline constexpr int kCursorColumn = 33;
 
-inline char pattern_char(int row, int col) { return static_cast<char>('A' + (row + col) % 26); }
+// The blank runs: rows 14 to 18 from column 20 to the end, and row 8 from column 10 to 39.
+inline bool pattern_blank(int row, int col) {
+  return (row >= 14 && row <= 18 && col >= 20) || (row == 8 && col >= 10 && col < 40);
+}
+inline char pattern_char(int row, int col) {
+  return pattern_blank(row, col) ? ' ' : static_cast<char>('A' + (row + col) % 26);
+}
 // A PC attribute: foreground by row and column band, background by row band; never black on black.
 inline int pattern_attribute(int row, int col) {
+  if (pattern_blank(row, col)) return 7;
   const int fg = (row + col / 10) % 16;
   const int bg = (row / 4) % 8;
   return (fg == bg ? 15 : fg) | bg << 4;
@@ -48,6 +56,9 @@ inline int read_recorded_screens(RecordedCell* screens) {
       std::fread(screens, sizeof(RecordedCell), kMaxScreens * kCellsPerScreen, f.get());
   return static_cast<int>(cells / kCellsPerScreen);
 }
+
+// Whether the client starts on the first recorded screen instead of the pattern.
+inline bool start_recorded() { return std::getenv("BENCH_START_RECORDED") != nullptr; }
 
 // Steps through the recorded screens, drawing the next with draw(const RecordedCell*); they are
 // read at the first step.

@@ -123,7 +123,10 @@ void oe_set_main() {
     // The field's 22 places, under it, so that the limit shows before it is reached.
     window_xy(0, kPromptRow + 1, 37);
     window_puts(0, std::string(course::kNameChars, '.').c_str(), 7);
+    // The cursor shows where the name goes while it is typed, and only then.
+    winlib::set_cursor_shape(platform::kCursorUnderlineFirst, platform::kCursorUnderlineLast);
     const Name name = take_name();
+    winlib::set_cursor_shape(0, 0);
     if (name.length == 0) {
       window_close(kNameWindow, 1);
       window_close(kNoticeWindow, 1);

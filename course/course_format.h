@@ -14,7 +14,15 @@ namespace course {
 
 inline constexpr int kPassages = 5;
 inline constexpr int kQuestionsPerPassage = 15;
-inline constexpr int kQuestions = 75;
+inline constexpr int kQuestions = kPassages * kQuestionsPerPassage;  // 75
+inline constexpr int kChoices = 4;  // A or F ... D or J; a best_answer and an answer code 1..4
+inline constexpr int kTopics = 6;
+
+// The test's number of record k (1..15) of passage p (1..5): what the screens show after
+// "QUESTION:" and what indexes the score file's answers and the item table.
+constexpr int question_number_of(int passage, int k) {
+  return kQuestionsPerPassage * (passage - 1) + k;
+}
 
 // Indexed by passage number 1..5; entry 0 is eight blanks, which no valid number selects.
 extern const std::array<const char*, 6> passage_file_names;  // "orqv01.p1" ...
@@ -49,6 +57,9 @@ struct QuestionHeader {
 };
 QuestionHeader parse_header(std::string_view line);
 std::string format_header(const QuestionHeader& header);  // without its line end
+
+// A bank's length line: field 0 the record count, field k the length of record k (1..14).
+inline constexpr int kLengthFields = kQuestionsPerPassage;
 
 // question_start from a bank's length line: entry k is the line of record k + 1's header, 0 when
 // the bank has no such record.

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "course/course_format.h"
+
 namespace course {
 
 inline constexpr const char* kItemFileName = "oe_orq.dat";
-inline constexpr int kItemEntries = 150;
+inline constexpr int kItemEntries = 2 * kQuestions;  // the best answers, then the topics
 // Line 1 is read as a line of at most this many characters with its line end; a longer heading
 // leaves its tail to be read as entries.
 inline constexpr int kItemHeadingBuffer = 24;
@@ -22,7 +24,7 @@ struct ItemTable {
 
 // Best answer (1..4) and topic (1..6) of question q (1..75), as the table gives them.
 inline int answer_key(const ItemTable& table, int q) { return table.entry[q]; }
-inline int item_topic(const ItemTable& table, int q) { return table.entry[75 + q]; }
+inline int item_topic(const ItemTable& table, int q) { return table.entry[kQuestions + q]; }
 
 struct ItemTableRead {
   bool heading = false;   // line 1 could be read (false: the file is empty)

@@ -3,11 +3,9 @@
 #pragma once
 
 #include "course/tables.h"
+#include "course/window_places.h"
 
 namespace course {
-
-// The passage window; the full view opens the help window in its place.
-inline constexpr int kPassageWindow = 7;
 
 // The lines the passage window stands for; passage_bottom - passage_top is always 5.
 extern int passage_top;

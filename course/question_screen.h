@@ -12,6 +12,7 @@
 #include "course/passage_viewer.h"
 #include "course/score_file.h"
 #include "course/tables.h"
+#include "course/window_places.h"
 
 namespace course {
 
@@ -21,18 +22,6 @@ struct QuestionBuffers {
   std::unique_ptr<HelpText> help;
   std::unique_ptr<PassageText> passage;
 };
-
-// make_window's arguments for one window of a program's layout.
-struct WindowPlace {
-  int number;
-  const char* title;
-  int top, left, bottom, right, framed;
-};
-// The windows all three programs place alike.
-inline constexpr int kQuestionWindow = 1;
-inline constexpr WindowPlace kQuestionTextPlace = {kQuestionWindow, "", 10, 2, 22, 77, 0};
-inline constexpr WindowPlace kPassagePlace = {kPassageWindow, "", 2, 3, 9, 75, 1};
-inline constexpr WindowPlace kHelpPlace = {kHelpWindow, "", 3, 4, 24, 77, 1};
 
 // The start-up up to the window layout: the screen check (cursor shape 0-0, video mode 2, 3 or 7
 // else fatal error 5 under "MAIN", the mode's cell memory), the passage window's interior as the

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "course/course_format.h"
+
 namespace course {
 
 inline constexpr const char* kScoreFileName = "se_orq.dat";
@@ -29,11 +31,10 @@ bool is_written_status(int mode_status);
 
 inline constexpr int ANSWER_NONE = 0;
 inline constexpr int ANSWER_SKIPPED = 9;
-inline constexpr int kChoices = 4;  // answer codes 1..4: A or F ... D or J
 // The codes that a program writes for a question: ANSWER_NONE, a choice, ANSWER_SKIPPED.
 bool is_answer_code(int code);
 
-inline constexpr int kAnswers = 75;
+inline constexpr int kAnswers = kQuestions;  // one code per question
 inline constexpr int kTutorialAnswers = 85;
 inline constexpr int kNameBytes = 24;
 inline constexpr int kNameChars = 22;

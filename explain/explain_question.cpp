@@ -107,8 +107,10 @@ void write_heading(const char* label, const char* choice) {
 // Pre: the course keeps the height at 21 or less; a taller one stops the program with the range
 // error of make_window.
 void open_explanation(const course::QuestionBank& bank, Shown& q) {
-  q.explanation_top = 21 - q.height;
-  winlib::make_window(kExplanationWindow, " EXPLANATION ", q.explanation_top, 32, 22, 76, 1);
+  const course::BlockWindowPlace& w = course::kExplanationPlace;
+  q.explanation_top = course::top_for_rows(w, q.height);
+  winlib::make_window(kExplanationWindow, " EXPLANATION ", q.explanation_top, w.left, w.bottom,
+                      w.right, 1);
   winlib::window_open(kExplanationWindow, winlib::FRAME_DOUBLE);
   winlib::window_clear(kExplanationWindow);
   winlib::window_xy(kExplanationWindow, 0, 0);

@@ -4,13 +4,14 @@
 
 #include <array>
 
+#include "course/help_viewer.h"
 #include "course/results.h"
 #include "course/tables.h"
 
 namespace intro {
 
 using course::RESULT_EXIT;
-inline constexpr const char* kHelpFile = "intro.hlp";
+inline constexpr const char* kHelpFile = course::kIntroHelpFile;
 inline constexpr const char* kTitle = " ORQ ENGLISH - [Introduction] ";
 inline constexpr int kMaxPages = 9;  // sections 0..8
 

@@ -15,7 +15,7 @@ namespace intro {
 namespace {
 
 // The help window: write_section writes the pages into it.
-constexpr int kPageWindow = course::kHelpWindow;
+constexpr int kPageWindow = course::kIntroPagePlace.number;
 
 void show_page(const course::MenuHelpText& text, const Pages& pages, int page) {
   course::write_section(course::help_lines(text), pages.section[page]);
@@ -48,7 +48,8 @@ void intro_main() {
   clear_screen();
   set_cursor(0, 0);
   make_window(0, kTitle, 0, 0, 24, 78, 1);
-  make_window(kPageWindow, "", 3, 7, 23, 73, 1);
+  const course::WindowPlace& p = course::kIntroPagePlace;
+  make_window(p.number, p.title, p.top, p.left, p.bottom, p.right, p.framed);
   window_open(0, FRAME_SINGLE);
   window_clear(0);
   window_open(kPageWindow, FRAME_SINGLE);

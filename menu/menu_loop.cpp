@@ -163,7 +163,8 @@ void orq_menu_main() {
   start_screen();
   const std::unique_ptr<course::MenuHelpText> help = winlib::take_buffer<course::MenuHelpText>();
   course::load_help(*help, course::kMenuHelpFile);
-  make_window(course::kHelpWindow, "", 3, 7, 23, 73, 1);
+  const course::WindowPlace& h = course::kMenuHelpPlace;
+  make_window(h.number, h.title, h.top, h.left, h.bottom, h.right, h.framed);
   if (logo) show_logo();
   title_screen();
 

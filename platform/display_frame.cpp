@@ -42,9 +42,7 @@ Frame text_frame(const TextScreen& screen) {
 }
 
 int picture_pixel(const PictureMemory& picture, int x, int y) {
-  const int offset = (y & 1) * 8192 + (y >> 1) * 80 + (x >> 2);
-  const int shift = 6 - 2 * (x & 3);
-  return (picture[offset] >> shift) & 3;
+  return (picture[picture_offset(x, y)] >> picture_shift(x)) & 3;
 }
 
 int picture_colour(int pixel, int background) {

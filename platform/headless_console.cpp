@@ -16,8 +16,8 @@ HeadlessConsole::HeadlessConsole(int mode) : mode_(mode) {
   }
   s.cursor_row = 0;
   s.cursor_col = 0;
-  s.cursor_first = 6;
-  s.cursor_last = 7;
+  s.cursor_first = kCursorUnderlineFirst;
+  s.cursor_last = kCursorUnderlineLast;
   picture_memory().fill(0);
   set_background_colour(0);
   install(*this);
@@ -57,9 +57,15 @@ void HeadlessConsole::set_video_mode(int mode) {
   if ((mode_ == 2 || mode_ == kModeColour) && (mode == 2 || mode == kModeColour)) mode_ = mode;
 }
 
+bool HeadlessConsole::key_next() {
+  drop_zero_waits();
+  return !script_.empty() && script_.front().kind == Step::kKey;
+}
+
 std::uint16_t HeadlessConsole::read_key() {
   present();
-  run_after_presenting();
+  // As on the terminal, work put off waits while keys are queued.
+  if (!key_next()) run_after_presenting();
   for (;;) {
     drop_zero_waits();
     if (script_.empty()) throw ScriptExhausted("key read with no key left in the script");
@@ -77,8 +83,7 @@ bool HeadlessConsole::key_waiting() { return key_waiting_until(now_ + 1); }
 
 bool HeadlessConsole::key_waiting_until(std::int32_t second) {
   present();
-  run_after_presenting();
-  drop_zero_waits();
+  if (!key_next()) run_after_presenting();
   if (script_.empty()) throw ScriptExhausted("key test with no key or wait left in the script");
   Step& step = script_.front();
   if (step.kind == Step::kWait) {

@@ -63,7 +63,6 @@ class HeadlessConsole : public Console {
   int graphics_shown() const { return graphics_shown_; }
 
   // Settings.
-  void set_mode(int mode) { mode_ = mode; }
   void set_time(std::int32_t now) { now_ = now; }
   // Makes every reading of the clock take this many seconds, so that work between two readings
   // (loading a file, say) is seen to take time.
@@ -114,6 +113,7 @@ class HeadlessConsole : public Console {
     int value;
   };
   void drop_zero_waits();
+  bool key_next();  // whether a key comes next, with no wait before it
 
   std::deque<Step> script_;
   int mode_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/picture.h"
 #include "platform/printer.h"
 
 namespace platform {
@@ -29,17 +30,19 @@ inline constexpr std::uint16_t kColourSegment = 0xB800;
 inline constexpr int kPrinterNotBusy = 128;
 inline constexpr int kPrinterSelected = 16;
 
-// The logo's 320 x 200 four-colour picture memory.
-inline constexpr int kPictureBytes = 16384;
-using PictureMemory = std::array<std::uint8_t, kPictureBytes>;
+// Cursor shapes (first and last scan line). A terminal's cursor is a block, so a cursor of one
+// scan line, such as the 0 to 0 that every program sets at start-up, is not shown on it; the
+// underline of a field being typed in is.
+inline constexpr int kCursorUnderlineFirst = 6;
+inline constexpr int kCursorUnderlineLast = 7;
 
 // The text screen as the display adapter holds it. Both consoles present this one object.
 struct TextScreen {
   std::array<std::uint8_t, kCellBytes> cells{};
   int cursor_row = 0;
   int cursor_col = 0;
-  int cursor_first = 6;  // cursor shape: first and last scan line
-  int cursor_last = 7;
+  int cursor_first = kCursorUnderlineFirst;  // cursor shape: first and last scan line
+  int cursor_last = kCursorUnderlineLast;
 };
 
 struct ChildResult {
@@ -154,8 +157,9 @@ void set_background_colour(int colour);
 int background_colour();
 
 // Work that must not stand between a key and the screen it changes (saving a file): the action
-// runs once, the next time the program waits (for a key, a key test or a timed wait) or exits,
-// right after the screen has been presented. A second request before then replaces the first.
+// runs once, the next time the program waits (for a key, a key test or a timed wait) with no key
+// queued, or exits or stops, right after the screen has been presented. A second request before
+// then replaces the first, so keys typed in a burst cost one run.
 using AfterPresenting = void (*)();
 void after_presenting(AfterPresenting action);
 // Runs the action asked for, if any. Called by the consoles once they have presented.

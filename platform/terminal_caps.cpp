@@ -60,7 +60,10 @@ Capabilities load_capabilities(int fd) {
   caps.described_columns = ::tigetnum("cols");
   caps.auto_margin = ::tigetflag("am") > 0;
   caps.wrap_glitch = ::tigetflag("xenl") > 0;
+  caps.back_colour_erase = ::tigetflag("bce") > 0;
   caps.clear = string_cap("clear");
+  caps.el = string_cap("el");
+  caps.ech = string_cap("ech");
   caps.sgr0 = string_cap("sgr0");
   caps.bold = string_cap("bold");
   caps.underline = string_cap("smul");
@@ -99,5 +102,7 @@ Capabilities load_capabilities(int fd) {
 std::string address_of(const Capabilities& caps, int row, int column) {
   return with_parameter(caps.cup, row, column);
 }
+
+std::string with_count(const std::string& cap, int count) { return with_parameter(cap, count); }
 
 }  // namespace platform::terminal

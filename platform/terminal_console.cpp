@@ -112,10 +112,10 @@ void TerminalConsole::set_video_mode(int mode) {
 std::uint16_t TerminalConsole::read_key() {
   State& s = *state_;
   s.present();
-  run_after_presenting();
   // The program changes the screen after this key: its next key test answers at once, so that
   // the clock it then draws is presented with that screen.
   s.answer_at_once = true;
+  s.take_keys();
   for (;;) {
     if (stop_requested() != 0) return 0;
     // Keys typed over the small-terminal notice are dropped: the student cannot see what they do.
@@ -125,6 +125,9 @@ std::uint16_t TerminalConsole::read_key() {
       s.keys.pop_front();
       return key;
     }
+    // Work put off (a save) waits while keys are queued: a burst typed ahead costs one save, run
+    // once the program has caught up with the keys.
+    run_after_presenting();
     if (s.take_keys()) continue;
     s.wait(s.wait_ms_for_keys(-1), true);
     s.take_keys();

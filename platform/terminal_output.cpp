@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -195,33 +196,124 @@ bool TerminalConsole::State::short_gap_in_pen_look(const Frame& next, int index)
   return true;
 }
 
-void TerminalConsole::State::present() {
-  if (!can_draw() || too_small) return;
-  const Frame next = picture_shown ? picture_frame(picture_memory(), background_colour())
-                                   : text_frame(text_screen());
-  if (shown_valid) {
-    for (const int i : changed_cells(shown, next)) {
+int TerminalConsole::State::erase_look(std::uint32_t value) const {
+  const Look look = look_of(value, depth, glyphs);
+  if (look.glyph != U' ' || look.style.reverse || look.style.underline) return kNotErasable;
+  // Without bce an erase leaves the terminal's own background.
+  if (look.style.bg >= 0 && !caps.back_colour_erase) return kNotErasable;
+  return (look.style.fg + 1) * 17 + look.style.bg + 1;
+}
+
+void TerminalConsole::State::set_erase_pen(int erase) {
+  // The blank's colours and nothing else on: no mark on the blanks, as if they had been written.
+  CellStyle style;
+  style.fg = erase / 17 - 1;
+  style.bg = erase % 17 - 1;
+  set_pen(style);
+}
+
+void TerminalConsole::State::draw_changes(const Frame& next) {
+  for (int row = top_row; row < kRows; ++row) {
+    const int first = row * kColumns;
+    // The row's end, blank in one background that an erase to the end of the line gives.
+    int tail = kColumns;
+    const int tail_look = erase_look(next[first + kColumns - 1]);
+    if (tail_look != kNotErasable && !caps.el.empty())
+      while (tail > 0 && erase_look(next[first + tail - 1]) == tail_look) --tail;
+    int changed_in_tail = 0;
+    for (int c = tail; c < kColumns; ++c) changed_in_tail += shown[first + c] != next[first + c];
+    const bool erase_tail = changed_in_tail > static_cast<int>(caps.el.size());
+    const int end = erase_tail ? tail : kColumns;
+
+    for (int c = 0; c < end; ++c) {
+      const int i = first + c;
+      if (shown[i] == next[i]) continue;
+      // A run of blanks that an erase of characters gives, longer than the erase and the cursor
+      // address after it cost.
+      const int look = caps.ech.empty() ? kNotErasable : erase_look(next[i]);
+      int run = 0;
+      if (look != kNotErasable)
+        while (c + run < end && shown[i + run] != next[i + run] &&
+               erase_look(next[i + run]) == look)
+          ++run;
+      const std::string erase = run > 8 ? terminal::with_count(caps.ech, run) : std::string{};
+      if (!erase.empty() &&
+          run > static_cast<int>(erase.size() + terminal::address_of(caps, row, c).size())) {
+        move_to(row, c);
+        set_erase_pen(look);
+        out += erase;
+        c += run - 1;
+        continue;
+      }
       // A gap of a few cells in the pen's look costs less sent again than a cursor address.
       if (short_gap_in_pen_look(next, i))
         for (int gap = at_row * kColumns + at_column; gap < i; ++gap) draw_cell(gap, next[gap]);
       draw_cell(i, next[i]);
     }
+    if (erase_tail) {
+      move_to(row, tail);
+      set_erase_pen(tail_look);
+      out += caps.el;
+    }
+  }
+}
+
+void TerminalConsole::State::draw_fresh(const Frame& next) {
+  // The terminal may hold anything (a notice, another program's screen, cells beyond 80 x 25): it
+  // is cleared in the background most blanks have, and those blanks are not sent again.
+  std::array<int, 17 * 17> blanks{};
+  for (int i = top_row * kColumns; i < kRows * kColumns; ++i)
+    if (const int look = erase_look(next[i]); look != kNotErasable) ++blanks[look];
+  const int look =
+      static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+  out += caps.sgr0;
+  pen = {CellStyle{}, true};
+  set_erase_pen(look);
+  out += caps.clear;
+  // Clearing leaves the cursor at the terminal's first cell.
+  at_row = -origin_row;
+  at_column = -origin_column;
+  for (int i = top_row * kColumns; i < kRows * kColumns; ++i) {
+    if (blanks[look] > 0 && erase_look(next[i]) == look) continue;
+    if (short_gap_in_pen_look(next, i))
+      for (int gap = at_row * kColumns + at_column; gap < i; ++gap) draw_cell(gap, next[gap]);
+    draw_cell(i, next[i]);
+  }
+}
+
+void TerminalConsole::State::present() {
+  if (!can_draw() || too_small) return;
+  const Frame next = picture_shown ? picture_frame(picture_memory(), background_colour())
+                                   : text_frame(text_screen());
+  const std::size_t start = out.size();
+  if (shown_valid) {
+    draw_changes(next);
+    // A screen that has changed nearly whole may cost less cleared and drawn afresh.
+    if (out.size() - start > kColumns * 8) {
+      const std::string changes = out.substr(start);
+      const Pen pen_after = pen;
+      const int row_after = at_row, column_after = at_column;
+      out.resize(start);
+      draw_fresh(next);
+      if (out.size() - start >= changes.size()) {
+        out.resize(start);
+        out += changes;
+        pen = pen_after;
+        at_row = row_after;
+        at_column = column_after;
+      }
+    }
   } else {
-    // The whole screen afresh: the terminal may hold anything (a notice, another program's
-    // screen, cells beyond 80 x 25).
-    out += caps.sgr0;
-    out += caps.clear;
-    pen = {CellStyle{}, true};
-    at_row = at_column = -1;
-    for (int i = 0; i < kRows * kColumns; ++i) draw_cell(i, next[i]);
+    draw_fresh(next);
   }
   shown = next;
   shown_valid = true;
   if (top_row > 0) show_title(next);
 
   const TextScreen& t = text_screen();
+  // Bit 5 of the first scan line turns the PC's cursor off; one scan line shows none here.
   const bool visible = !picture_shown && (t.cursor_first & 0x20) == 0 &&
-                       t.cursor_first <= t.cursor_last && t.cursor_row >= top_row &&
+                       t.cursor_first < t.cursor_last && t.cursor_row >= top_row &&
                        t.cursor_row < kRows && t.cursor_col >= 0 && t.cursor_col < kColumns;
   if (visible) move_to(t.cursor_row, t.cursor_col);
   show_cursor(visible);

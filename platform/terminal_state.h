@@ -83,7 +83,15 @@ struct TerminalConsole::State {
   void prepare_reset_bytes();
   bool can_draw() { return open && !restored && !in_child && !terminal_gone(); }
   void present();
+  // Only the cells that changed (pre: shown_valid), or the whole screen after a clear.
+  void draw_changes(const Frame& next);
+  void draw_fresh(const Frame& next);
   void draw_cell(int index, std::uint32_t value);
+  // The look (foreground and background) of a cell that is a blank an erase (el, ech, clear) gives
+  // as it is, in that look's pen; kNotErasable otherwise.
+  static constexpr int kNotErasable = -1;
+  int erase_look(std::uint32_t value) const;
+  void set_erase_pen(int erase);
   // Whether the cells from the terminal's cursor up to this one, on its row, are few and all in
   // the pen's look.
   bool short_gap_in_pen_look(const Frame& next, int index) const;

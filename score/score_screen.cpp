@@ -104,7 +104,8 @@ void orq_es_main() {
   clear_screen();
   set_cursor(0, 0);
   make_window(0, kTitle, 0, 0, 24, 78, 1);
-  make_window(course::kHelpWindow, "", 1, 1, 23, 77, 1);
+  const course::WindowPlace& h = course::kAnalysisHelpPlace;
+  make_window(h.number, h.title, h.top, h.left, h.bottom, h.right, h.framed);
   make_window(9, "", 19, 25, 23, 55, 1);
   window_open(0, FRAME_SINGLE);
   printer_wait = wait_for_space;

@@ -63,7 +63,7 @@ int show_question(const course::QuestionBank& bank, int record_line, const cours
   course::write_question_text(bank, record_line, header.text_lines);
 
   const int letter_set = header.letter_set == 1 ? 1 : 0;
-  winlib::window_xy(0, 21, 0);
+  winlib::window_xy(0, course::kAnswerLettersRow, 0);
   winlib::window_puts(0, kLetterRows[letter_set], 7);
 
   const int current = course::answer_for(score, header.question_number);

@@ -12,6 +12,7 @@
 #include "course/course_format.h"
 #include "course/score_record.h"
 #include "platform/file_store.h"
+#include "platform/picture.h"
 #include "tools/course_tool.h"
 #include "tools/rules.h"
 
@@ -54,8 +55,8 @@ struct Passage {
 struct Builder {
   Problems problems;
   std::map<std::string, std::string> out;  // file name -> bytes
-  std::array<int, 76> best{};
-  std::array<int, 76> topic{};
+  std::array<int, course::kQuestions + 1> best{};
+  std::array<int, course::kQuestions + 1> topic{};
 
   void add(const std::string& file, int line, std::string message) {
     problems.push_back({file, line, std::move(message)});
@@ -96,110 +97,141 @@ struct Builder {
     return static_cast<int>(*n);
   }
 
-  std::optional<Passage> parse_passage(const std::filesystem::path& path, int p) {
-    const std::string file = path.string();
-    const auto lines = source_lines(path);
-    if (!lines) return std::nullopt;
+  // Where the text lines that follow a directive go while a passage file is read.
+  struct PassageReader {
+    std::string file;
     Passage passage;
     Block* block = nullptr;
-    std::vector<int>* block_lines = nullptr;
+    std::vector<int>* block_lines = nullptr;  // the source line of each block's first text line
     int* first_line = nullptr;
     bool seen_directive = false;
-    auto question = [&](int n, const char* directive) -> Question* {
-      if (passage.questions.empty()) {
-        add(file, n, std::string(directive) + " before the first =question");
-        return nullptr;
+  };
+
+  Question* current_question(PassageReader& r, int n, const std::string& directive) {
+    if (r.passage.questions.empty()) {
+      add(r.file, n, directive + " before the first =question");
+      return nullptr;
+    }
+    return &r.passage.questions.back();
+  }
+
+  void text_line(PassageReader& r, const SourceLine& l) {
+    const std::string& t = l.text;
+    const bool blank = t.find_first_not_of(' ') == std::string::npos;
+    if (!r.seen_directive) {
+      if (!t.empty() && t[0] != '#' && !blank)
+        add(r.file, l.number, "text before the first directive");
+      return;
+    }
+    if (r.block == nullptr) {
+      if (!blank) add(r.file, l.number, "text outside a block");
+      return;
+    }
+    if (r.first_line != nullptr && *r.first_line == 0) *r.first_line = l.number;
+    if (r.block_lines != nullptr && r.block->empty()) r.block_lines->push_back(l.number);
+    r.block->push_back(t);
+  }
+
+  // One directive line. False when the passage cannot be read further.
+  bool directive(PassageReader& r, const SourceLine& l) {
+    const std::string& t = l.text;
+    r.seen_directive = true;
+    const std::size_t space = t.find(' ');
+    const std::string name = t.substr(0, space);
+    std::string arg = space == std::string::npos ? "" : t.substr(space + 1);
+    while (!arg.empty() && arg.back() == ' ') arg.pop_back();
+    r.block = nullptr;
+    r.block_lines = nullptr;
+    r.first_line = nullptr;
+    Passage& passage = r.passage;
+    if (name == "=title") {
+      if (passage.has_title) add(r.file, l.number, "a second =title");
+      if (arg.empty() || arg.size() > kTitleChars)
+        add(r.file, l.number, "the title is 1 to " + str(kTitleChars) + " characters");
+      passage.title = arg;
+      passage.has_title = true;
+    } else if (name == "=passage") {
+      if (passage.has_passage) add(r.file, l.number, "a second =passage");
+      passage.has_passage = true;
+      r.block = &passage.text;
+      r.first_line = &passage.text_line;
+    } else if (name == "=question") {
+      const std::optional<int> k = number_argument(arg);
+      const int expected = static_cast<int>(passage.questions.size()) + 1;
+      if (!k || *k != expected) add(r.file, l.number, "expected =question " + str(expected));
+      if (expected > course::kQuestionsPerPassage) {
+        add(r.file, l.number, "a passage has " + str(course::kQuestionsPerPassage) + " questions");
+        return false;
       }
-      return &passage.questions.back();
-    };
-    for (const SourceLine& l : *lines) {
-      const std::string& t = l.text;
-      if (t.empty() || t[0] != '=') {
-        if (!seen_directive) {
-          if (!t.empty() && t[0] != '#' && t.find_first_not_of(' ') != std::string::npos)
-            add(file, l.number, "text before the first directive");
-          continue;
-        }
-        if (block == nullptr) {
-          if (t.find_first_not_of(' ') != std::string::npos)
-            add(file, l.number, "text outside a block");
-          continue;
-        }
-        if (first_line != nullptr && *first_line == 0) *first_line = l.number;
-        if (block_lines != nullptr && block->empty()) block_lines->push_back(l.number);
-        block->push_back(t);
+      Question q;
+      q.number = expected;
+      q.line = l.number;
+      passage.questions.push_back(q);
+    } else if (name == "=topic" || name == "=best") {
+      Question* q = current_question(r, l.number, name);
+      const std::optional<int> v = number_argument(arg);
+      const int high = name == "=topic" ? course::kTopics : course::kChoices;
+      if (!v || *v < 1 || *v > high)
+        add(r.file, l.number, name + " takes a number from 1 to " + str(high));
+      if (q != nullptr) (name == "=topic" ? q->topic : q->best) = v.value_or(0);
+    } else if (name == "=text") {
+      Question* q = current_question(r, l.number, name);
+      if (q == nullptr) return true;
+      if (q->has_text || !q->choices.empty())
+        add(r.file, l.number, "=text comes once, before the choices");
+      q->has_text = true;
+      r.block = &q->text;
+    } else if (name == "=choice" || name == "=explain") {
+      Question* q = current_question(r, l.number, name);
+      if (q == nullptr) return true;
+      std::vector<Block>& blocks = name == "=choice" ? q->choices : q->explains;
+      if (static_cast<int>(blocks.size()) == course::kChoices) {
+        add(r.file, l.number, "a fifth " + name);
+        return true;
+      }
+      blocks.emplace_back();
+      r.block = &blocks.back();
+      r.block_lines = name == "=choice" ? &q->choice_lines : &q->explain_lines;
+    } else if (name == "=hint") {
+      Question* q = current_question(r, l.number, name);
+      if (q == nullptr) return true;
+      if (q->has_hint) add(r.file, l.number, "a second =hint");
+      q->has_hint = true;
+      q->hint.clear();
+      r.block = &q->hint;
+      r.first_line = &q->hint_line;
+    } else {
+      add(r.file, l.number, "unknown directive " + name);
+    }
+    return true;
+  }
+
+  // The passage's marks @K} carry the question's place in the passage; the programs show the
+  // test's question number, so each becomes @N} with N = question_number_of(p, K).
+  std::string numbered_marks(const std::string& file, int n, int p, const std::string& line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      out += line[i];
+      if (line[i] != '@') continue;
+      std::size_t end = i + 1;
+      while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+      if (end == i + 1 || end >= line.size() || line[end] != '}') continue;
+      const std::optional<int> k = number_argument(line.substr(i + 1, end - i - 1));
+      if (!k || *k < 1 || *k > course::kQuestionsPerPassage) {
+        add(file, n,
+            "the mark @" + line.substr(i + 1, end - i - 1) +
+                "} names no question; marks are @1} to @" + str(course::kQuestionsPerPassage) +
+                "}, the question's =question number");
         continue;
       }
-      seen_directive = true;
-      const std::size_t space = t.find(' ');
-      const std::string name = t.substr(0, space);
-      std::string arg = space == std::string::npos ? "" : t.substr(space + 1);
-      while (!arg.empty() && arg.back() == ' ') arg.pop_back();
-      block = nullptr;
-      block_lines = nullptr;
-      first_line = nullptr;
-      if (name == "=title") {
-        if (passage.has_title) add(file, l.number, "a second =title");
-        if (arg.empty() || arg.size() > 60) add(file, l.number, "the title is 1 to 60 characters");
-        passage.title = arg;
-        passage.has_title = true;
-      } else if (name == "=passage") {
-        if (passage.has_passage) add(file, l.number, "a second =passage");
-        passage.has_passage = true;
-        block = &passage.text;
-        first_line = &passage.text_line;
-      } else if (name == "=question") {
-        const std::optional<int> k = number_argument(arg);
-        const int expected = static_cast<int>(passage.questions.size()) + 1;
-        if (!k || *k != expected) add(file, l.number, "expected =question " + str(expected));
-        if (expected > 15) {
-          add(file, l.number, "a passage has 15 questions");
-          return std::nullopt;
-        }
-        Question q;
-        q.number = expected;
-        q.line = l.number;
-        passage.questions.push_back(q);
-      } else if (name == "=topic" || name == "=best") {
-        Question* q = question(l.number, name.c_str());
-        const std::optional<int> v = number_argument(arg);
-        const int high = name == "=topic" ? 6 : 4;
-        if (!v || *v < 1 || *v > high)
-          add(file, l.number, name + " takes a number from 1 to " + str(high));
-        if (q != nullptr) (name == "=topic" ? q->topic : q->best) = v.value_or(0);
-      } else if (name == "=text") {
-        Question* q = question(l.number, "=text");
-        if (q == nullptr) continue;
-        if (q->has_text || !q->choices.empty())
-          add(file, l.number, "=text comes once, before the choices");
-        q->has_text = true;
-        block = &q->text;
-      } else if (name == "=choice" || name == "=explain") {
-        Question* q = question(l.number, name.c_str());
-        if (q == nullptr) continue;
-        std::vector<Block>& blocks = name == "=choice" ? q->choices : q->explains;
-        if (blocks.size() == 4) {
-          add(file, l.number, "a fifth " + name);
-          continue;
-        }
-        blocks.emplace_back();
-        block = &blocks.back();
-        block_lines = name == "=choice" ? &q->choice_lines : &q->explain_lines;
-      } else if (name == "=hint") {
-        Question* q = question(l.number, "=hint");
-        if (q == nullptr) continue;
-        if (q->has_hint) add(file, l.number, "a second =hint");
-        q->has_hint = true;
-        q->hint.clear();
-        block = &q->hint;
-        first_line = &q->hint_line;
-      } else {
-        add(file, l.number, "unknown directive " + name);
-      }
+      out += str(course::question_number_of(p, *k));
+      i = end - 1;
     }
+    return out;
+  }
 
-    if (!passage.has_title) add(file, 0, "no =title");
-    if (!passage.has_passage) add(file, 0, "no =passage");
+  // The passage text as it is built: its marks numbered, each line measured as it will stand.
+  void build_passage_text(const std::string& file, int p, Passage& passage) {
     trim_block(passage.text);
     if (passage.has_passage && passage.text.empty()) add(file, 0, "the passage has no text");
     if (static_cast<int>(passage.text.size()) + 1 > kPassageKeptLines)
@@ -207,24 +239,44 @@ struct Builder {
           "the passage has " + str(static_cast<int>(passage.text.size())) +
               " lines; with the title line at most " + str(kPassageKeptLines) + " are kept");
     for (std::size_t i = 0; i < passage.text.size(); ++i) {
-      const std::string& t = passage.text[i];
       const int n = passage.text_line + static_cast<int>(i);
+      std::string& t = passage.text[i];
+      t = numbered_marks(file, n, p, t);
       if (static_cast<int>(t.size()) > kPassageLineChars)
         add(file, n,
             "line is " + str(static_cast<int>(t.size())) +
-                " characters, markup included; at most " + str(kPassageLineChars));
+                " characters, markup and question numbers included; at most " +
+                str(kPassageLineChars));
       if (std::string why = character_problem(t); !why.empty()) add(file, n, why);
     }
+  }
+
+  std::optional<Passage> parse_passage(const std::filesystem::path& path, int p) {
+    PassageReader r;
+    r.file = path.string();
+    const auto lines = source_lines(path);
+    if (!lines) return std::nullopt;
+    for (const SourceLine& l : *lines) {
+      if (l.text.empty() || l.text[0] != '=')
+        text_line(r, l);
+      else if (!directive(r, l))
+        return std::nullopt;
+    }
+    Passage& passage = r.passage;
+    if (!passage.has_title) add(r.file, 0, "no =title");
+    if (!passage.has_passage) add(r.file, 0, "no =passage");
+    build_passage_text(r.file, p, passage);
     const int count = static_cast<int>(passage.questions.size());
-    if (count < 15 && (p != 5 || count == 0))
-      add(file, 0,
-          "has " + str(count) + " questions; a passage has 15 (only passage 5 may stop early)");
-    for (Question& q : passage.questions) check_question(file, p, q);
+    if (count < course::kQuestionsPerPassage && (p != course::kPassages || count == 0))
+      add(r.file, 0,
+          "has " + str(count) + " questions; a passage has " + str(course::kQuestionsPerPassage) +
+              " (only passage 5 may stop early)");
+    for (Question& q : passage.questions) check_question(r.file, p, q);
     return passage;
   }
 
   void check_question(const std::string& file, int p, Question& q) {
-    const int number = 15 * (p - 1) + q.number;
+    const int number = course::question_number_of(p, q.number);
     const std::string which = "question " + str(q.number);
     if (q.topic == 0) add(file, q.line, which + " has no =topic");
     if (q.best == 0) add(file, q.line, which + " has no =best");
@@ -292,10 +344,8 @@ struct Builder {
                   " (the best answer) with their headings take more than " + str(kExplanationRows) +
                   " rows");
     }
-    if (number <= 75) {
-      best[number] = q.best;
-      topic[number] = q.topic;
-    }
+    best[number] = q.best;
+    topic[number] = q.topic;
   }
 
   // The passage file: line 1 the count and the title, then the text.
@@ -314,7 +364,7 @@ struct Builder {
     std::vector<std::string> records;
     std::vector<int> lengths;
     for (const Question& q : passage.questions) {
-      const int number = 15 * (p - 1) + q.number;
+      const int number = course::question_number_of(p, q.number);
       const int letters = letter_set_of(number);
       static const char* kLetters[2] = {"ABCD", "FGHJ"};
       Block text = q.text;
@@ -351,10 +401,11 @@ struct Builder {
       lengths.push_back(length);
     }
     // Field k gives record k's length; a 0 after the last record ends a short bank.
-    std::array<int, 15> lengths_field{};
+    std::array<int, course::kLengthFields> lengths_field{};
     const int count = static_cast<int>(records.size());
     lengths_field[0] = count;
-    for (int k = 1; k <= 14; ++k) lengths_field[k] = k < count ? lengths[k - 1] : 0;
+    for (int k = 1; k < course::kLengthFields; ++k)
+      lengths_field[k] = k < count ? lengths[k - 1] : 0;
     const std::string length_line = course::format_fields(lengths_field);
     std::string text = length_line + "\nskipped\n";
     for (const std::string& r : records) text += r;
@@ -441,6 +492,69 @@ struct Builder {
     return true;
   }
 
+  // A PNM picture's kind and header, read up to its first pixel.
+  struct Pnm {
+    char kind = 0;  // '1', '2' (plain), '4', '5' (raw)
+    int width = 0, height = 0, maxval = 1;
+    std::size_t pixels = 0;  // offset of the first pixel
+    bool bitmap() const { return kind == '1' || kind == '4'; }
+    bool raw() const { return kind == '4' || kind == '5'; }
+  };
+
+  std::optional<Pnm> read_pnm_header(const std::string& file, const std::string& b) {
+    if (b.size() < 2 || b[0] != 'P' || (b[1] != '1' && b[1] != '2' && b[1] != '4' && b[1] != '5')) {
+      add(file, 1, "not a PGM (P2, P5) or PBM (P1, P4) picture");
+      return std::nullopt;
+    }
+    Pnm pnm;
+    pnm.kind = b[1];
+    std::size_t pos = 2;
+    if (!pnm_token(b, pos, pnm.width) || !pnm_token(b, pos, pnm.height) ||
+        (!pnm.bitmap() && !pnm_token(b, pos, pnm.maxval))) {
+      add(file, 1, "the picture's header is incomplete");
+      return std::nullopt;
+    }
+    if (pnm.width != platform::kPictureWidth || pnm.height != platform::kPictureHeight) {
+      add(file, 1,
+          "the picture is " + str(pnm.width) + " x " + str(pnm.height) + "; the logo is " +
+              str(platform::kPictureWidth) + " x " + str(platform::kPictureHeight));
+      return std::nullopt;
+    }
+    if (pnm.maxval < 1 || pnm.maxval > 65535) {
+      add(file, 1, "the maximum grey level is out of range");
+      return std::nullopt;
+    }
+    if (pnm.raw()) ++pos;  // the single white space character after the header
+    pnm.pixels = pos;
+    return pnm;
+  }
+
+  // The value of pixel (x, y); plain pictures are read in order from pos, which moves on.
+  static std::optional<int> pnm_pixel(const Pnm& pnm, const std::string& b, std::size_t& pos, int x,
+                                      int y) {
+    int v = 0;
+    if (pnm.kind == '1') {  // plain bitmaps may run their digits together
+      while (pos < b.size() && std::isspace(static_cast<unsigned char>(b[pos]))) ++pos;
+      if (pos >= b.size() || (b[pos] != '0' && b[pos] != '1')) return std::nullopt;
+      return b[pos++] - '0';
+    }
+    if (pnm.kind == '2') return pnm_token(b, pos, v) ? std::optional<int>(v) : std::nullopt;
+    const auto at_row = static_cast<std::size_t>(y);
+    if (pnm.kind == '4') {
+      const std::size_t row_bytes = (platform::kPictureWidth + 7) / 8;
+      const std::size_t at = pnm.pixels + at_row * row_bytes + static_cast<std::size_t>(x / 8);
+      if (at >= b.size()) return std::nullopt;
+      return (static_cast<unsigned char>(b[at]) >> (7 - x % 8)) & 1;
+    }
+    const bool wide = pnm.maxval > 255;
+    const std::size_t at =
+        pnm.pixels +
+        (at_row * platform::kPictureWidth + static_cast<std::size_t>(x)) * (wide ? 2 : 1);
+    if (at + (wide ? 1 : 0) >= b.size()) return std::nullopt;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
+    return wide ? byte(at) * 256 + byte(at + 1) : byte(at);
+  }
+
   void build_logo(const std::filesystem::path& source) {
     const std::string file = source.string();
     const std::optional<std::string> bytes = read_bytes(file);
@@ -449,78 +563,32 @@ struct Builder {
       return;
     }
     const std::string& b = *bytes;
-    if (b.size() < 2 || b[0] != 'P' || (b[1] != '1' && b[1] != '2' && b[1] != '4' && b[1] != '5')) {
-      add(file, 1, "not a PGM (P2, P5) or PBM (P1, P4) picture");
-      return;
-    }
-    const char kind = b[1];
-    const bool bitmap = kind == '1' || kind == '4';
-    std::size_t pos = 2;
-    int width = 0, height = 0, maxval = 1;
-    if (!pnm_token(b, pos, width) || !pnm_token(b, pos, height) ||
-        (!bitmap && !pnm_token(b, pos, maxval))) {
-      add(file, 1, "the picture's header is incomplete");
-      return;
-    }
-    if (width != 320 || height != 200) {
-      add(file, 1,
-          "the picture is " + str(width) + " x " + str(height) + "; the logo is 320 x 200");
-      return;
-    }
-    if (maxval < 1 || maxval > 65535) {
-      add(file, 1, "the maximum grey level is out of range");
-      return;
-    }
-    const bool raw = kind == '4' || kind == '5';
-    if (raw) ++pos;  // the single white space character after the header
-    std::string picture(kPictureBytes, '\0');
-    const bool wide = maxval > 255;
-    const std::size_t row_bytes = kind == '4' ? 40 : 0;
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) {
-        int v = 0;
-        bool ok = true;
-        if (!raw) {
-          if (kind == '1') {  // plain bitmaps may run their digits together
-            while (pos < b.size() && (std::isspace(static_cast<unsigned char>(b[pos])))) ++pos;
-            ok = pos < b.size() && (b[pos] == '0' || b[pos] == '1');
-            if (ok) v = b[pos++] - '0';
-          } else {
-            ok = pnm_token(b, pos, v);
-          }
-        } else if (kind == '4') {
-          const std::size_t at =
-              pos + static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(x / 8);
-          ok = at < b.size();
-          if (ok) v = (static_cast<unsigned char>(b[at]) >> (7 - x % 8)) & 1;
-        } else {
-          const std::size_t at = pos + (static_cast<std::size_t>(y) * 320 + x) * (wide ? 2 : 1);
-          ok = at + (wide ? 1 : 0) < b.size();
-          if (ok)
-            v = wide ? static_cast<unsigned char>(b[at]) * 256 +
-                           static_cast<unsigned char>(b[at + 1])
-                     : static_cast<unsigned char>(b[at]);
-        }
-        if (!ok) {
+    const std::optional<Pnm> pnm = read_pnm_header(file, b);
+    if (!pnm) return;
+    std::string picture(platform::kPictureBytes, '\0');
+    std::size_t pos = pnm->pixels;
+    for (int y = 0; y < platform::kPictureHeight; ++y) {
+      for (int x = 0; x < platform::kPictureWidth; ++x) {
+        const std::optional<int> v = pnm_pixel(*pnm, b, pos, x, y);
+        if (!v) {
           add(file, 0, "the picture ends before pixel " + str(x) + ", " + str(y));
           return;
         }
         int colour;
-        if (bitmap) {
-          colour = v == 1 ? 0 : 3;  // black is the background
+        if (pnm->bitmap()) {
+          colour = *v == 1 ? 0 : 3;  // black is the background
         } else {
-          if (v > maxval || (v * 3) % maxval != 0) {
+          if (*v > pnm->maxval || (*v * 3) % pnm->maxval != 0) {
             add(file, 0,
-                "pixel " + str(x) + ", " + str(y) + " has grey level " + str(v) +
-                    ", not one of the four levels 0, 1/3, 2/3 and 1 of " + str(maxval));
+                "pixel " + str(x) + ", " + str(y) + " has grey level " + str(*v) +
+                    ", not one of the four levels 0, 1/3, 2/3 and 1 of " + str(pnm->maxval));
             return;
           }
-          colour = v * 3 / maxval;
+          colour = *v * 3 / pnm->maxval;
         }
-        // Even rows from offset 0, odd rows from 8192; four pixels a byte, the leftmost highest.
-        const int offset = (y % 2) * 8192 + (y / 2) * 80 + x / 4;
-        picture[offset] = static_cast<char>(static_cast<unsigned char>(picture[offset]) |
-                                            (colour << (6 - 2 * (x % 4))));
+        char& cell = picture[platform::picture_offset(x, y)];
+        cell = static_cast<char>(static_cast<unsigned char>(cell) |
+                                 (colour << platform::picture_shift(x)));
       }
     }
     out["orqlogo.pic"] = picture;
@@ -532,8 +600,8 @@ struct Builder {
 Problems build_course(const std::filesystem::path& source, const std::filesystem::path& out_dir,
                       const BuildOptions& options) {
   Builder builder;
-  std::array<std::optional<Passage>, 6> passages;
-  for (int p = 1; p <= 5; ++p)
+  std::array<std::optional<Passage>, course::kPassages + 1> passages;
+  for (int p = 1; p <= course::kPassages; ++p)
     passages[p] = builder.parse_passage(source / ("passage" + str(p) + ".txt"), p);
   for (const HelpFileRule& rule : help_file_rules) {
     std::string base = rule.name;
@@ -543,13 +611,13 @@ Problems build_course(const std::filesystem::path& source, const std::filesystem
   builder.build_logo(source / "logo.pgm");
   if (!builder.problems.empty()) return builder.problems;
 
-  for (int p = 1; p <= 5; ++p) {
+  for (int p = 1; p <= course::kPassages; ++p) {
     builder.emit_passage(p, *passages[p]);
     builder.emit_bank(p, *passages[p]);
   }
   std::string items = "ORQ ENGLISH ITEMS\n";
-  for (int q = 1; q <= 75; ++q) items += static_cast<char>('0' + builder.best[q]);
-  for (int q = 1; q <= 75; ++q) items += static_cast<char>('0' + builder.topic[q]);
+  for (int q = 1; q <= course::kQuestions; ++q) items += static_cast<char>('0' + builder.best[q]);
+  for (int q = 1; q <= course::kQuestions; ++q) items += static_cast<char>('0' + builder.topic[q]);
   builder.out["oe_orq.dat"] = items + "\n";
   // A fresh record with no name yet: the menu starts from it, and Clear Score File takes the name.
   builder.out[course::kScoreFileName] =

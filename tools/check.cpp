@@ -63,8 +63,8 @@ struct Checker {
   std::filesystem::path dir;
   Problems problems;
   // Best answer and topic of each test question as the banks give them; 0 where a bank has none.
-  std::array<int, 76> best{};
-  std::array<int, 76> topic{};
+  std::array<int, course::kQuestions + 1> best{};
+  std::array<int, course::kQuestions + 1> topic{};
   bool banks_read = true;
 
   std::string path(const char* name) const { return (dir / name).string(); }
@@ -110,6 +110,110 @@ struct Checker {
     }
   }
 
+  // A header field against the range that the programs show or take.
+  struct HeaderRange {
+    std::string field;
+    int value, low, high;
+    const char* shown_by;  // the window that shows it, or nullptr for a code
+  };
+  void check_ranges(const std::string& file, int s, const course::QuestionHeader& h) {
+    std::vector<HeaderRange> ranges = {
+        {"text_lines", h.text_lines, 1, kTextLines, "the question text window"}};
+    for (int c = 0; c < course::kChoices; ++c)
+      ranges.push_back({"choice_expl_lines of choice " + str(c + 1), h.choice_expl_lines[c], 1,
+                        kTutorialBlockLines, "Tutorial Mode's explanation window"});
+    ranges.push_back({"hint_lines", h.hint_lines, 1, kTutorialBlockLines, "the hint window"});
+    ranges.push_back({"best_answer", h.best_answer, 1, course::kChoices, nullptr});
+    ranges.push_back({"letter_set", h.letter_set, 0, 1, nullptr});
+    ranges.push_back({"topic_code", h.topic_code, 1, course::kTopics, nullptr});
+    for (const HeaderRange& r : ranges) {
+      if (r.value >= r.low && r.value <= r.high) continue;
+      const std::string span = str(r.low) + (r.high == r.low + 1 ? " or " : " to ") + str(r.high);
+      add(file, s,
+          r.field + " is " + str(r.value) + "; " +
+              (r.shown_by != nullptr ? std::string(r.shown_by) + " shows " : "it is ") + span);
+    }
+  }
+
+  // The header's fields that point into the question text or name its place in the course.
+  void check_places(const std::string& file, int s, const course::QuestionHeader& h, int p, int k) {
+    const int expected_number = course::question_number_of(p, k);
+    if (h.question_number != expected_number)
+      add(file, s,
+          "question_number is " + str(h.question_number) + "; record " + str(k) + " of passage " +
+              str(p) + " is question " + str(expected_number));
+    for (int c = 0; c < course::kChoices; ++c) {
+      const int row = h.choice_row[c];
+      if (row < 0 || row >= std::min(h.text_lines, kTextLines))
+        add(file, s,
+            "choice_row of choice " + str(c + 1) + " is " + str(row) +
+                ", not a line of the question text");
+      else if (c > 0 && row <= h.choice_row[c - 1])
+        add(file, s,
+            "choice_row of choice " + str(c + 1) + " is not below choice " + str(c) + "'s");
+    }
+    if (h.passage_number != p)
+      add(file, s,
+          "passage_number is " + str(h.passage_number) + " in the bank of passage " + str(p));
+  }
+
+  // Explanation Mode shows a heading and block for the wrong (or skipped) choice and for the best
+  // answer in one window.
+  void check_explanation_rows(const std::string& file, int s, const course::QuestionHeader& h) {
+    if (h.best_answer < 1 || h.best_answer > course::kChoices) return;
+    const std::array<int, 4>& expl = h.choice_expl_lines;
+    const int best_rows = expl[h.best_answer - 1] + 1;
+    for (int c = 0; c < course::kChoices; ++c) {
+      if (c == h.best_answer - 1) continue;
+      if (best_rows + expl[c] + 1 > kExplanationRows)
+        add(file, s,
+            "the explanations of choice " + str(c + 1) + " and of the best answer take " +
+                str(best_rows + expl[c] + 1) + " rows; Explanation Mode's window shows " +
+                str(kExplanationRows));
+    }
+    if (best_rows + 2 > kExplanationRows)
+      add(file, s,
+          "the best answer's explanation and a skipped choice take " + str(best_rows + 2) +
+              " rows; Explanation Mode's window shows " + str(kExplanationRows));
+  }
+
+  // Record k of passage p's bank, its header on line s. Returns the line after it, or 0 when the
+  // record runs past the end of the file.
+  int check_record(const std::string& file, const std::vector<std::string>& lines, int p, int k,
+                   int s) {
+    const std::string& header = lines[s - 1];
+    if (!well_formed_fields(header, course::kHeaderFields))
+      add(file, s,
+          "the header is not " + str(course::kHeaderFields) +
+              " right-aligned three-column number fields");
+    const course::QuestionHeader h = course::parse_header(header);
+    check_ranges(file, s, h);
+    check_places(file, s, h, p, k);
+    check_explanation_rows(file, s, h);
+    const int number = course::question_number_of(p, k);
+    best[number] = h.best_answer;
+    topic[number] = h.topic_code;
+
+    const course::RecordBlocks blocks = course::record_blocks(h, s);
+    const int given = k < course::kLengthFields ? field(lines[0], 3 * k) : 0;
+    if (given != 0 && given != blocks.length)
+      add(file, 1,
+          "the length line gives record " + str(k) + " " + str(given) +
+              " lines; its header counts " + str(blocks.length));
+    const int end = s + blocks.length - 1;
+    if (end > static_cast<int>(lines.size())) {
+      add(file, s, "record " + str(k) + " runs to line " + str(end) + ", past the end of the file");
+      return 0;
+    }
+    for (int c = 0; c < course::kChoices; ++c) {
+      // A wrong choice's block is followed by the best answer's in Explanation Mode.
+      check_block(file, lines, blocks.choices[c].first, blocks.choices[c].count,
+                  c == h.best_answer - 1);
+    }
+    check_block(file, lines, blocks.hint.first, blocks.hint.count, true);
+    return end + 1;
+  }
+
   void check_bank(int p) {
     const char* name = course::bank_file_names[p];
     const std::string file = path(name);
@@ -130,16 +234,18 @@ struct Checker {
       banks_read = false;
       return;
     }
-    if (!well_formed_fields(lines[0], 15))
-      add(file, 1, "the length line is not 15 right-aligned three-column number fields");
+    if (!well_formed_fields(lines[0], course::kLengthFields))
+      add(file, 1,
+          "the length line is not " + str(course::kLengthFields) +
+              " right-aligned three-column number fields");
 
-    const std::array<int, 15> start = course::record_starts(lines[0]);
+    const std::array<int, course::kLengthFields> start = course::record_starts(lines[0]);
     int next = 3;  // the line after the last record checked
     bool ended = false;
-    for (int k = 1; k <= 15; ++k) {
+    for (int k = 1; k <= course::kQuestionsPerPassage; ++k) {
       const int s = start[k - 1];
       if (s == 0) {
-        if (!ended && p != 5)
+        if (!ended && p != course::kPassages)
           add(file, 1,
               "the length line ends the bank before record " + str(k) +
                   "; only passage 5 may end early");
@@ -157,100 +263,14 @@ struct Checker {
         banks_read = false;
         break;
       }
-      const std::string& header = lines[s - 1];
-      if (!well_formed_fields(header, 15))
-        add(file, s, "the header is not 15 right-aligned three-column number fields");
-      const course::QuestionHeader h = course::parse_header(header);
-      const int text_lines_n = h.text_lines;
-      const std::array<int, 4>& expl = h.choice_expl_lines;
-      const int hint = h.hint_lines;
-      const int number = h.question_number;
-      const int best_answer = h.best_answer;
-      const std::array<int, 4>& row = h.choice_row;
-      const int passage = h.passage_number;
-      const int letters = h.letter_set;
-      const int topic_code = h.topic_code;
-      const int expected_number = 15 * (p - 1) + k;
-
-      if (text_lines_n < 1 || text_lines_n > kTextLines)
-        add(file, s,
-            "text_lines is " + str(text_lines_n) + "; the question text window shows 1 to " +
-                str(kTextLines));
-      for (int c = 0; c < 4; ++c)
-        if (expl[c] < 1 || expl[c] > kTutorialBlockLines)
-          add(file, s,
-              "choice_expl_lines of choice " + str(c + 1) + " is " + str(expl[c]) +
-                  "; Tutorial Mode's explanation window shows 1 to " + str(kTutorialBlockLines));
-      if (hint < 1 || hint > kTutorialBlockLines)
-        add(file, s,
-            "hint_lines is " + str(hint) + "; the hint window shows 1 to " +
-                str(kTutorialBlockLines));
-      if (number != expected_number)
-        add(file, s,
-            "question_number is " + str(number) + "; record " + str(k) + " of passage " + str(p) +
-                " is question " + str(expected_number));
-      if (best_answer < 1 || best_answer > 4)
-        add(file, s, "best_answer is " + str(best_answer) + "; it is 1 to 4");
-      for (int c = 0; c < 4; ++c) {
-        if (row[c] < 0 || row[c] >= std::min(text_lines_n, kTextLines))
-          add(file, s,
-              "choice_row of choice " + str(c + 1) + " is " + str(row[c]) +
-                  ", not a line of the question text");
-        else if (c > 0 && row[c] <= row[c - 1])
-          add(file, s,
-              "choice_row of choice " + str(c + 1) + " is not below choice " + str(c) + "'s");
-      }
-      if (passage != p)
-        add(file, s, "passage_number is " + str(passage) + " in the bank of passage " + str(p));
-      if (letters != 0 && letters != 1)
-        add(file, s, "letter_set is " + str(letters) + "; it is 0 or 1");
-      if (topic_code < 1 || topic_code > 6)
-        add(file, s, "topic_code is " + str(topic_code) + "; it is 1 to 6");
-      if (best_answer >= 1 && best_answer <= 4) {
-        // Explanation Mode shows a heading and block for the wrong (or skipped) choice and for the
-        // best answer in one window of at most 21 rows.
-        const int best_rows = expl[best_answer - 1] + 1;
-        for (int c = 0; c < 4; ++c) {
-          if (c == best_answer - 1) continue;
-          if (best_rows + expl[c] + 1 > kExplanationRows)
-            add(file, s,
-                "the explanations of choice " + str(c + 1) + " and of the best answer take " +
-                    str(best_rows + expl[c] + 1) + " rows; Explanation Mode's window shows " +
-                    str(kExplanationRows));
-        }
-        if (best_rows + 2 > kExplanationRows)
-          add(file, s,
-              "the best answer's explanation and a skipped choice take " + str(best_rows + 2) +
-                  " rows; Explanation Mode's window shows " + str(kExplanationRows));
-      }
-      if (expected_number >= 1 && expected_number <= 75) {
-        best[expected_number] = best_answer;
-        topic[expected_number] = topic_code;
-      }
-
-      const course::RecordBlocks blocks = course::record_blocks(h, s);
-      const int length = blocks.length;
-      const int given = k <= 14 ? field(lines[0], 3 * k) : 0;
-      if (given != 0 && given != length)
-        add(file, 1,
-            "the length line gives record " + str(k) + " " + str(given) +
-                " lines; its header counts " + str(length));
-      const int end = s + length - 1;
-      if (end > count) {
-        add(file, s,
-            "record " + str(k) + " runs to line " + str(end) + ", past the end of the file");
+      next = check_record(file, lines, p, k, s);
+      if (next == 0) {
         banks_read = false;
         break;
       }
-      for (int c = 0; c < 4; ++c) {
-        // A wrong choice's block is followed by the best answer's in Explanation Mode.
-        check_block(file, lines, blocks.choices[c].first, blocks.choices[c].count,
-                    c == best_answer - 1);
-      }
-      check_block(file, lines, blocks.hint.first, blocks.hint.count, true);
-      next = end + 1;
     }
-    if (next <= count && !ended) add(file, next, "lines after the last question record");
+    if (next != 0 && next <= count && !ended)
+      add(file, next, "lines after the last question record");
   }
 
   void check_passage(int p) {
@@ -358,24 +378,26 @@ struct Checker {
     if (read.line_end_entry != 0) {
       add(file, read.line_end_line,
           "a line end stands as entry " + str(read.line_end_entry) +
-              " and shifts every later entry by one; the 150 digits stand on one line");
+              " and shifts every later entry by one; the " + str(course::kItemEntries) +
+              " digits stand on one line");
       return;
     }
     if (read.table.stored < course::kItemEntries) {
       add(file, read.last_line == 0 ? 2 : read.last_line,
-          "holds " + str(read.table.stored) +
-              " entries; the table is 150 digits and at most a line end");
+          "holds " + str(read.table.stored) + " entries; the table is " +
+              str(course::kItemEntries) + " digits and at most a line end");
       return;
     }
     std::string entries = text.substr(heading_end + 1);
-    if (entries.size() == 151 && entries.back() == '\n') entries.pop_back();
-    if (entries.size() != 150) {
+    if (entries.size() == course::kItemEntries + 1 && entries.back() == '\n') entries.pop_back();
+    if (entries.size() != course::kItemEntries) {
       add(file, 2,
           "holds " + str(static_cast<int>(entries.size())) +
-              " characters after the heading; the table is 150 digits and at most a line end");
+              " characters after the heading; the table is " + str(course::kItemEntries) +
+              " digits and at most a line end");
       return;
     }
-    for (int k = 1; k <= 150; ++k) {
+    for (int k = 1; k <= course::kItemEntries; ++k) {
       const char c = entries[k - 1];
       if (c < '0' || c > '9') {
         add(file, 2, "entry " + str(k) + " is not a digit");
@@ -383,26 +405,26 @@ struct Checker {
       }
     }
     if (!banks_read) return;
-    for (int q = 1; q <= 75; ++q) {
+    for (int q = 1; q <= course::kQuestions; ++q) {
       const int key = entries[q - 1] - '0';
-      const int item_topic = entries[74 + q] - '0';
+      const int item_topic = entries[course::kQuestions + q - 1] - '0';
       if (key != best[q])
         add(file, 2,
             "entry " + str(q) + " is " + str(key) + "; the best answer of question " + str(q) +
                 " is " + str(best[q]));
       if (item_topic != topic[q])
         add(file, 2,
-            "entry " + str(75 + q) + " is " + str(item_topic) + "; the topic of question " +
-                str(q) + " is " + str(topic[q]));
+            "entry " + str(course::kQuestions + q) + " is " + str(item_topic) +
+                "; the topic of question " + str(q) + " is " + str(topic[q]));
     }
   }
 
   void check_picture() {
     const std::optional<std::string> bytes = load("orqlogo.pic", true);
-    if (bytes && static_cast<int>(bytes->size()) != kPictureBytes)
+    if (bytes && static_cast<int>(bytes->size()) != platform::kPictureBytes)
       add(path("orqlogo.pic"), 0,
           "is " + str(static_cast<int>(bytes->size())) + " bytes; the picture is exactly " +
-              str(kPictureBytes));
+              str(platform::kPictureBytes));
   }
 
   void check_scores() {
@@ -419,8 +441,8 @@ struct Checker {
 Problems check_course(const std::filesystem::path& dir) {
   Checker checker;
   checker.dir = dir;
-  for (int p = 1; p <= 5; ++p) checker.check_bank(p);
-  for (int p = 1; p <= 5; ++p) checker.check_passage(p);
+  for (int p = 1; p <= course::kPassages; ++p) checker.check_bank(p);
+  for (int p = 1; p <= course::kPassages; ++p) checker.check_passage(p);
   for (const HelpFileRule& rule : help_file_rules) checker.check_help(rule);
   checker.check_item_table();
   checker.check_picture();

@@ -7,14 +7,29 @@
 #include <iterator>
 #include <limits>
 
+#include "course/help_viewer.h"
 #include "course/text_file.h"
 
 namespace course_tool {
 
+namespace {
+
+template <typename Table>
+HelpFileRule help_rule(const char* name, const course::WindowPlace& window, bool pages) {
+  return {name, Table::kLines - 1, course::interior_rows(window), course::interior_columns(window),
+          pages};
+}
+
+}  // namespace
+
+// Each help file as its program loads and shows it.
 const std::vector<HelpFileRule> help_file_rules = {
-    {"menu1.hlp", 74, 19, 65, false},  {"orq_e.hlp", 49, 20, 72, false},
-    {"orq_ex.hlp", 49, 20, 72, false}, {"orq_et.hlp", 49, 20, 72, false},
-    {"orq_es.hlp", 49, 21, 75, false}, {"intro.hlp", 74, 19, 65, true},
+    help_rule<course::MenuHelpText>(course::kMenuHelpFile, course::kMenuHelpPlace, false),
+    help_rule<course::HelpText>(course::kTestHelpFile, course::kHelpPlace, false),
+    help_rule<course::HelpText>(course::kExplanationHelpFile, course::kHelpPlace, false),
+    help_rule<course::HelpText>(course::kTutorialHelpFile, course::kHelpPlace, false),
+    help_rule<course::HelpText>(course::kAnalysisHelpFile, course::kAnalysisHelpPlace, false),
+    help_rule<course::MenuHelpText>(course::kIntroHelpFile, course::kIntroPagePlace, true),
 };
 
 std::optional<std::string> read_text(const std::string& path) {

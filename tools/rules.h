@@ -2,27 +2,43 @@
 // and the builder apply, so that a source problem is reported where the author can mend it.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "course/item_table.h"
+#include "course/tables.h"
+#include "course/window_places.h"
+#include "platform/picture.h"
+
 namespace course_tool {
 
-inline constexpr int kBankLineChars =
-    73;  // a question bank slot holds 73 characters and its line end
-inline constexpr int kPassageLineChars = 70;  // a passage slot holds 70
-inline constexpr int kHelpLineChars = 73;
-inline constexpr int kBankFileLines =
-    397;  // the loader keeps 398; a longer bank is outside the format
-inline constexpr int kPassageKeptLines = 79;
-inline constexpr int kTextLines = 11;     // rows of the question text window
-inline constexpr int kBlockColumns = 43;  // explanation and hint windows
-inline constexpr int kTutorialBlockLines = 20;
-inline constexpr int kExplanationRows = 21;
-inline constexpr int kItemHeadingChars = 22;
-inline constexpr int kNameChars = 22;
-inline constexpr int kPictureBytes = 16384;
+// A line table's slot holds its line, the line end and a NUL: a longer line is split.
+template <typename Table>
+constexpr int line_chars() {
+  return Table::kWidth - 2;
+}
+inline constexpr int kBankLineChars = line_chars<course::QuestionBank>();
+inline constexpr int kPassageLineChars = line_chars<course::PassageText>();
+inline constexpr int kHelpLineChars = line_chars<course::HelpText>();
+static_assert(line_chars<course::MenuHelpText>() == kHelpLineChars);
+// The bank loader keeps lines 1 .. kLines - 1; a bank needs its last line and one more to show
+// that nothing follows, so a longer bank is outside the format.
+inline constexpr int kBankFileLines = course::QuestionBank::kLines - 2;
+inline constexpr int kPassageKeptLines = course::PassageText::kLines - 1;
+inline constexpr int kTextLines = course::kQuestionTextRows;
+inline constexpr int kBlockColumns = course::block_columns(course::kTutorialExplanationPlace);
+static_assert(kBlockColumns == course::block_columns(course::kTutorialHintPlace) &&
+              kBlockColumns == course::block_columns(course::kExplanationPlace));
+inline constexpr int kTutorialBlockLines =
+    std::min(course::most_rows(course::kTutorialExplanationPlace),
+             course::most_rows(course::kTutorialHintPlace));
+inline constexpr int kExplanationRows = course::most_rows(course::kExplanationPlace);
+// The heading is read into a buffer of kItemHeadingBuffer with its line end and a NUL.
+inline constexpr int kItemHeadingChars = course::kItemHeadingBuffer - 2;
+inline constexpr int kTitleChars = 60;  // a passage's title, centred on line 1 after its count
 
 // A help file and the window its sections are shown in.
 struct HelpFileRule {

@@ -83,7 +83,9 @@ void show_explanation(int index, Kind kind) {
                 kind == kBest ? " BEST ANSWER " : " INCORRECT CHOICE ",
                 course::choice_labels[label]);
   const int lines = question.header.choice_expl_lines[index];
-  winlib::make_window(kExplanationWindow, explanation_title, 20 - lines, 32, 21, 76, 1);
+  const course::BlockWindowPlace& w = course::kTutorialExplanationPlace;
+  winlib::make_window(kExplanationWindow, explanation_title, course::top_for_rows(w, lines), w.left,
+                      w.bottom, w.right, 1);
   winlib::window_open(kExplanationWindow, winlib::FRAME_DOUBLE);
   winlib::window_clear(kExplanationWindow);
   winlib::window_xy(kExplanationWindow, 0, 0);
@@ -99,7 +101,9 @@ void toggle_explanation(int index, Kind kind) {
 }
 
 void show_hint() {
-  winlib::make_window(kHintWindow, " HINT ", 20 - question.header.hint_lines, 31, 21, 75, 1);
+  const course::BlockWindowPlace& w = course::kTutorialHintPlace;
+  winlib::make_window(kHintWindow, " HINT ", course::top_for_rows(w, question.header.hint_lines),
+                      w.left, w.bottom, w.right, 1);
   winlib::window_open(kHintWindow, winlib::FRAME_DOUBLE_SIDES);
   winlib::window_clear(kHintWindow);
   winlib::window_xy(kHintWindow, 0, 0);

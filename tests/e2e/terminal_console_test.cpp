@@ -266,6 +266,30 @@ TEST(TerminalSizes, TwentyFourRowsPutRowZeroInTheTitleALargerOneCentres) {
   EXPECT_EQ(t.title(), "");
 }
 
+// The programs' one-line cursor shows as none (a block beside the passage window, say, would
+// stand out); where a name is typed the cursor stands in its field.
+TEST(Cursor, HiddenButWhereANameIsTyped) {
+  TestModeRun run(Launch{});
+  ASSERT_TRUE(run.terminal->wait_for_text("Press the space bar")) << run.terminal->screen_dump();
+  EXPECT_FALSE(run.terminal->cursor_visible());
+  ASSERT_TRUE(run.reach_first_question()) << run.terminal->screen_dump();
+  EXPECT_FALSE(run.terminal->cursor_visible());
+  run.terminal->send(e2e::keys::kEsc);
+  EXPECT_EQ(run.terminal->wait_exit(), 157);
+
+  Terminal t({.program = e2e::program("oe_set"), .folder = run.course.path().string()});
+  ASSERT_TRUE(t.wait_for_text("Clear score file : No[X]  or  Yes[ ]")) << t.screen_dump();
+  EXPECT_FALSE(t.cursor_visible());
+  t.send("y");
+  ASSERT_TRUE(t.wait_for_text("Enter Student Name: ")) << t.screen_dump();
+  t.send("Ro");
+  ASSERT_TRUE(t.wait_for_text("Enter Student Name: Ro")) << t.screen_dump();
+  EXPECT_TRUE(t.cursor_visible());
+  EXPECT_EQ(t.text(t.cursor_row(), t.cursor_column() - 2, 2), "Ro") << t.screen_dump();
+  t.send(e2e::keys::kEsc);
+  EXPECT_EQ(t.wait_exit(), 157);
+}
+
 TEST(NoTerminal, EndsWithTheVideoErrorAndOneLineOnStandardError) {
   e2e::ScratchFolder course;
   e2e::write_small_course(course);

@@ -19,6 +19,7 @@
 #include "course/score_file.h"
 #include "platform/file_store.h"
 #include "support.h"
+#include "tools/rules.h"
 
 namespace {
 
@@ -57,8 +58,10 @@ void write_source(const fs::path& dir) {
   for (int p = 1; p <= 5; ++p) {
     std::string text =
         "# passage " + std::to_string(p) + "\n=title Passage " + std::to_string(p) + "\n=passage\n";
+    // Marks @1} to @15}, one a line; the last five lines are unmarked.
     for (int i = 1; i <= 20; ++i)
-      text += "Line " + std::to_string(i) + " of the @" + std::to_string(i) + "}{passage}.\n";
+      text += "Line " + std::to_string(i) + " of the " +
+              (i <= 15 ? "@" + std::to_string(i) + "}{passage}.\n" : "passage.\n");
     text += "\n\n";  // trailing blank lines are dropped
     for (int k = 1; k <= 15; ++k) text += question_source(k, (k + p) % 4 + 1, (k + p) % 6 + 1);
     write(dir / ("passage" + std::to_string(p) + ".txt"), text);
@@ -86,6 +89,12 @@ TEST_F(Course, BuildsTheCourseFilesTheProgramsRead) {
   EXPECT_EQ(read(built / "orqv01.p1").substr(0, 3), "20 ");
   EXPECT_EQ(read(built / "orqv01.p1").find("Passage 1\nLine 1 of the @1}{passage}.\n"),
             30u);  // centred
+  // A mark carries the test's question number: record 7 of passage 3 is question 37.
+  EXPECT_NE(read(built / "orqv03.p1").find("\nLine 1 of the @31}{passage}.\nLine 2 of the @32}"),
+            std::string::npos);
+  EXPECT_NE(
+      read(built / "orqv03.p1").find("\nLine 15 of the @45}{passage}.\nLine 16 of the passage.\n"),
+      std::string::npos);
   // Section 0 is line 2 (its trailing blank line dropped), section 1 lines 3-4.
   EXPECT_EQ(
       read(built / "orq_e.hlp"),
@@ -96,14 +105,16 @@ TEST_F(Course, BuildsTheCourseFilesTheProgramsRead) {
   // Every bank loads with question starts that reach each record's header in turn.
   fs::current_path(built);
   course::QuestionBank bank;
-  std::string keys, topics;
+  std::string keys, topics, letter_sets;
+  std::vector<int> numbers, expected_numbers;
   for (int p = 1; p <= 5; ++p) {
     course::read_question_bank(bank, course::bank_file_names[p]);
     for (int k = 0; k < 15; ++k) {
       const course::QuestionHeader h = course::read_header(bank, course::question_start[k]);
-      EXPECT_EQ(h.question_number, 15 * (p - 1) + k + 1);
+      numbers.push_back(h.question_number);
+      expected_numbers.push_back(static_cast<int>(expected_numbers.size()) + 1);
       EXPECT_EQ(h.passage_number, p);
-      EXPECT_EQ(h.letter_set, h.question_number % 2 == 1 ? 0 : 1);
+      letter_sets += static_cast<char>('0' + h.letter_set);
       EXPECT_EQ(h.text_lines, 5);
       EXPECT_EQ(h.choice_row, (std::array<int, 4>{1, 2, 3, 4}));
       EXPECT_EQ(h.choice_expl_lines,
@@ -114,6 +125,14 @@ TEST_F(Course, BuildsTheCourseFilesTheProgramsRead) {
       topics += static_cast<char>('0' + h.topic_code);
     }
   }
+  EXPECT_EQ(numbers, expected_numbers);
+  // Odd question numbers A B C D, even ones F G H J.
+  EXPECT_EQ(letter_sets,
+            "010101010101010"
+            "101010101010101"
+            "010101010101010"
+            "101010101010101"
+            "010101010101010");
   EXPECT_EQ(read(built / "oe_orq.dat"), "ORQ ENGLISH ITEMS\n" + keys + topics + "\n");
 
   // The picture: pixel (x, y) has colour (x + y) % 4; even rows from offset 0, odd ones from 8192.
@@ -160,6 +179,11 @@ TEST_F(Course, ReportsSourceProblemsWhereTheAuthorWroteThem) {
        "passage4.txt:26: question 1 has no =best"},
       {"topic out of range", "passage4.txt", replace("=topic 6", "=topic 7"),
        "passage4.txt:27: =topic takes"},
+      {"a mark past the passage's questions", "passage2.txt", replace("@9}", "@16}"),
+       "passage2.txt:12: the mark @16} names no question"},
+      {"a line that the mark's number widens", "passage2.txt",
+       replace("Line 9 of the @9}{passage}.", "Line 9 of the @9}{passage}" + std::string(44, '.')),
+       "passage2.txt:12: line is 71 characters, markup and question numbers included"},
       {"a tab", "passage5.txt", replace("Look again.", "Look\tagain."),
        "passage5.txt:52: not plain ASCII"},
       {"passage 1 stops early", "passage1.txt",
@@ -186,6 +210,33 @@ TEST_F(Course, ReportsSourceProblemsWhereTheAuthorWroteThem) {
     EXPECT_TRUE(found) << c.what << ": expected " << c.expected << "\n got:\n" << all;
   }
   EXPECT_FALSE(fs::exists(folder.path() / "out"));  // nothing is written from a broken source
+}
+
+TEST_F(Course, BuildsTheLongestBlocksThatTheProgramsShowWhole) {
+  // Question 1 of passage 1: best answer 3. A 20-line hint fills Tutorial Mode's hint window; a
+  // wrong choice's 18 lines, the best answer's one and two headings fill Explanation Mode's 21
+  // rows.
+  const auto lines = [](int n, const std::string& what) {
+    std::string b;
+    for (int i = 1; i <= n; ++i) b += what + " " + std::to_string(i) + "\n";
+    return b;
+  };
+  const auto with_blocks = [&](int explanation_lines) {
+    std::string text = read(source / "passage1.txt");
+    text.replace(text.find("Why choice 2.\n"), 14, lines(explanation_lines, "why"));
+    text.replace(text.find("Look again.\n"), 12, lines(20, "hint"));
+    write(source / "passage1.txt", text);
+  };
+  with_blocks(18);
+  for (const auto& p : course_tool::build_course(source, folder.path() / "long"))
+    ADD_FAILURE() << course_tool::format_problem(p);
+
+  write_source(source);
+  with_blocks(19);
+  const Problems problems = course_tool::build_course(source, folder.path() / "longer");
+  ASSERT_FALSE(problems.empty());
+  EXPECT_NE(problems[0].message.find("take more than 21 rows"), std::string::npos)
+      << problems[0].message;
 }
 
 // Edits of a built course, each breaking one thing the programs rely on.
@@ -228,6 +279,11 @@ TEST_F(Course, CheckFindsEachFault) {
       {"bank line too long", "orqv01.dat", line(5, "A. " + std::string(71, 'x')), 5, "holds 73"},
       {"length line against records", "orqv01.dat", field(1, 3, 12), 1, "gives record 1 12 lines"},
       {"passage 1 ends early", "orqv01.dat", field(1, 42, 0), 1, "only passage 5 may end early"},
+      {"a left-aligned length", "orqv01.dat",
+       [](std::string s) {
+         return s.replace(3, 3, std::to_string(std::stoi(s.substr(3, 3))) + " ");
+       },
+       1, "not 15 right-aligned three-column number fields"},
       {"question number", "orqv02.dat", field(3, 18, 15), 3,
        "question_number is 15; record 1 of passage 2"},
       {"best answer", "orqv01.dat", field(3, 21, 5), 3, "best_answer is 5"},
@@ -321,6 +377,22 @@ TEST_F(Course, CheckFindsEachFault) {
   }
 }
 
+TEST_F(Course, CheckReadsThePictureAsBytesAndABankTooShortAlone) {
+  // Bytes that a text-mode read would change: a CR LF pair and the DOS end-of-file mark.
+  std::string pic = read(built / "orqlogo.pic");
+  pic.replace(100, 3, "\r\n\x1a");
+  write(built / "orqlogo.pic", pic);
+  for (const auto& p : course_tool::check_course(built))
+    ADD_FAILURE() << course_tool::format_problem(p);
+
+  // Without the bank's questions the item table cannot be compared: only the bank is named.
+  write(built / "orqv02.dat", " 11\nspare\n");
+  const Problems problems = course_tool::check_course(built);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].file, (built / "orqv02.dat").string());
+  EXPECT_NE(problems[0].message.find("a bank holds a length line"), std::string::npos);
+}
+
 TEST_F(Course, CheckTakesDosLineEndsAndAScoreFileFromEveryWriter) {
   for (const char* name : {"orqv01.dat", "orqv01.p1", "orq_e.hlp", "oe_orq.dat"}) {
     std::string text = read(built / name), dos;
@@ -334,6 +406,25 @@ TEST_F(Course, CheckTakesDosLineEndsAndAScoreFileFromEveryWriter) {
     const Problems problems = course_tool::check_course(built);
     for (const auto& p : problems) ADD_FAILURE() << course_tool::format_problem(p);
   }
+}
+
+TEST(CourseTool, TakesEachHelpFilesLimitsFromItsProgramsTableAndWindow) {
+  // Lines loaded, rows and columns inside the window: a program whose window changes changes these.
+  std::string rules;
+  for (const course_tool::HelpFileRule& r : course_tool::help_file_rules)
+    rules += std::string(r.name) + " " + std::to_string(r.capacity) + " " + std::to_string(r.rows) +
+             "x" + std::to_string(r.columns) + (r.pages ? " pages" : "") + "\n";
+  EXPECT_EQ(rules,
+            "menu1.hlp 74 19x65\n"
+            "orq_e.hlp 49 20x72\n"
+            "orq_ex.hlp 49 20x72\n"
+            "orq_et.hlp 49 20x72\n"
+            "orq_es.hlp 49 21x75\n"
+            "intro.hlp 74 19x65 pages\n");
+  EXPECT_EQ(course_tool::kBlockColumns, 43);
+  EXPECT_EQ(course_tool::kTutorialBlockLines, 20);
+  EXPECT_EQ(course_tool::kExplanationRows, 21);
+  EXPECT_EQ(course_tool::kTextLines, 11);
 }
 
 TEST(CourseTool, PrintsOneLinePerProblemAndExitsByTheResult) {
