@@ -2,6 +2,8 @@
 // writer hands the whole record to the platform, which replaces the file in one step.
 #include "course/score_file.h"
 
+#include <string>
+
 #include "course/course_files.h"
 #include "platform/file_store.h"
 #include "winlib/window.h"
@@ -27,10 +29,12 @@ void write_scores(ScoreRecord& record, ScoreWriter writer, bool time_expired,
 }
 
 void store_scores(const ScoreRecord& record, ScoreWriter writer) {
-  switch (platform::replace_file(kScoreFileName, format_scores(record, writer))) {
+  std::string why;
+  switch (platform::replace_file(kScoreFileName, format_scores(record, writer),
+                                 platform::ReplaceMode::kFollowOwnLinks, &why)) {
     case platform::StoreResult::kStored: return;
     case platform::StoreResult::kCannotCreate:
-      winlib::fatal_error(winlib::ERR_OPEN, "WRITE_SCORES");
+      winlib::fatal_error(winlib::ERR_OPEN, "WRITE_SCORES", why.empty() ? nullptr : why.c_str());
     case platform::StoreResult::kWriteFailed: break;
   }
   winlib::fatal_error(winlib::ERR_IO, "WRITE_SCORES");

@@ -2,7 +2,7 @@
 // blocks in the open (a FIFO or a device in a file's place is refused). Writing replaces a file
 // whole, so that a failure or a kill at any moment leaves either the old content or the new one:
 // the bytes go to a temporary file of a unique name beside the file, which is flushed to disk and
-// renamed over it. A lock file beside the score file keeps a second writing program out.
+// renamed over it. The writers' lock is platform/file_lock.h.
 #pragma once
 
 #include <sys/types.h>
@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -38,11 +39,14 @@ enum class StoreResult {
 
 // How a replacement treats the name it is given and the file that stands there.
 enum class ReplaceMode {
-  // The score file. A symbolic link is followed: its target is replaced. A file that the caller
-  // may not write is refused (a teacher freezes a record that way). Where the folder or the disk
-  // takes no new file (no right to write the folder, a full disk or quota, a sticky folder), the
-  // old file is rewritten in place instead.
-  kFollowLinks,
+  // The score file. A symbolic link is followed only when it is the caller's own and leads to a
+  // file: its target is replaced. Another user's link, a link to no file and links that loop are
+  // refused (kCannotCreate, with the reason), so that nobody who may write the folder can aim the
+  // save at a file of the student's. A file that the caller may not write is refused (a teacher
+  // freezes a record that way). Where the folder or the disk takes no new file (no right to write
+  // the folder, a full disk or quota, a sticky folder), the old file is rewritten in place
+  // instead, and put back as it was when the rewrite fails half-way.
+  kFollowOwnLinks,
   // A file that the caller generates in a folder of its own (the course tool's output). The name
   // itself is replaced and nothing is written through it: a link there is refused, and one planted
   // during the save is replaced by the rename, never followed. The folder's permissions decide, as
@@ -53,13 +57,22 @@ enum class ReplaceMode {
 
 // Pre: name is a file name, optionally with a folder in front. The new file keeps the old one's
 // permissions and, where the caller may set them, its owner and group. Once the new file has been
-// renamed into place the save has succeeded.
+// renamed into place the save has succeeded. Where a name is refused for what stands there, why
+// (if given) receives one line for the student that names the entry and its owner.
 StoreResult replace_file(const char* name, std::string_view bytes,
-                         ReplaceMode mode = ReplaceMode::kFollowLinks);
+                         ReplaceMode mode = ReplaceMode::kFollowOwnLinks,
+                         std::string* why = nullptr);
 
-// Where a name finally leads once symbolic links are followed (the name itself when it is not a
-// link or leads nowhere yet); empty when the links loop.
-std::string link_target(const std::string& name);
+// One file of a set that is replaced together.
+struct FileToStore {
+  std::string name;
+  std::string_view bytes;
+};
+// Replaces a set of files as kInOwnFolder replaces one, with one flush of each folder for them
+// all: every temporary file is written and flushed, then all are renamed, then the folders are
+// flushed. A failure before the renames changes nothing; failed (if given) receives the name of the
+// file that failed. A rename that fails leaves the files renamed before it new.
+StoreResult replace_files(const std::vector<FileToStore>& files, std::string* failed = nullptr);
 
 // Opens a regular file for reading, without blocking on whatever else may stand in its place.
 // Returns a blocking descriptor, or -1 (errno set; EINVAL for a file that is not regular).
@@ -71,22 +84,5 @@ struct FileCloser {
 using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 // The same file as a binary stdio stream; null when it cannot be opened.
 InputFile open_regular_stream(const char* name);
-
-enum class LockResult {
-  kHeld,     // this process holds the lock until it ends
-  kBusy,     // another process holds it
-  kNoLock,   // no lock can be had here (nothing to lock, or the file system has no locks)
-  kRefused,  // something other than a regular file stands where the lock file should be
-};
-
-// Takes the advisory lock that keeps two writers of the file apart: flock on "<file>.lock" beside
-// the file the name leads to, taken for the life of the process (the kernel drops it when the
-// process ends, so a crash leaves nothing stale). Where no lock file can be made (a folder the
-// caller may not write), the file itself is locked: no writer can replace it there either.
-// A second call while the lock is held returns kHeld. Once the lock is taken, the temporary files
-// that killed saves of this file left beside it are removed: only the caller's own regular files of
-// the temporary name's exact pattern, untouched for over a minute (no save is that long).
-LockResult lock_beside(const char* name);
-void unlock_beside();
 
 }  // namespace platform

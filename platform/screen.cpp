@@ -1,25 +1,17 @@
 // The display adapter and the DOS console shared by both consoles: the cell memory, the cursor,
-// the BIOS scroll, console output, the logo's picture memory, and the dispatch of every service to
-// the installed console.
+// the BIOS scroll, console output and the logo's picture memory.
 #include <algorithm>
-#include <csignal>
-#include <cstdlib>
 
 #include "platform/platform.h"
 
 namespace platform {
 namespace {
 
-Console* installed = nullptr;
 TextScreen screen;
 // What a program writes at the segment of the other adapter lands here, unseen.
 std::array<std::uint8_t, kCellBytes> scratch_page;
 PictureMemory picture;
 int background = 0;
-StopHandler stop_handler = nullptr;
-AfterPresenting pending_action = nullptr;
-// Set from signal handlers.
-volatile std::sig_atomic_t pending_stop = 0;
 
 int clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
@@ -30,22 +22,6 @@ void put_blank(int row, int col, int attribute) {
 }
 
 }  // namespace
-
-void install(Console& console) {
-  installed = &console;
-  pending_stop = 0;
-  stop_handler = nullptr;
-  pending_action = nullptr;
-}
-
-void uninstall(Console& console) {
-  if (installed == &console) installed = nullptr;
-}
-
-Console& console() {
-  if (installed == nullptr) std::abort();  // a program must install a console before anything
-  return *installed;
-}
 
 TextScreen& text_screen() { return screen; }
 
@@ -113,70 +89,8 @@ void console_write(std::string_view text) {
   console().console_written(text);
 }
 
-int video_mode() { return console().video_mode(); }
-void set_video_mode(int mode) { console().set_video_mode(mode); }
-
-std::uint16_t get_key() {
-  const std::uint16_t key = console().read_key();
-  if (key == 0 || pending_stop != 0) handle_stop();
-  return key;
-}
-
-bool key_waiting() {
-  const bool waiting = console().key_waiting();
-  if (pending_stop != 0) handle_stop();
-  return waiting;
-}
-
-bool key_waiting_until(std::int32_t second) {
-  const bool waiting = console().key_waiting_until(second);
-  if (pending_stop != 0) handle_stop();
-  return waiting;
-}
-
-void after_presenting(AfterPresenting action) { pending_action = action; }
-
-void run_after_presenting() {
-  // Cleared first: the action may itself end the program (a fatal error), which runs this again.
-  const AfterPresenting action = pending_action;
-  pending_action = nullptr;
-  if (action != nullptr) action();
-}
-
-std::int32_t system_time() { return console().system_time(); }
-void wait_seconds(int seconds) { console().wait_seconds(seconds); }
-void present() { console().present(); }
-void exit_program(int code) {
-  console().exit_program(code);
-  std::abort();  // a console's exit_program does not return
-}
-int printer_status() { return console().printer_status(); }
-PrintOutcome print_job(std::string_view title, std::string_view bytes) {
-  return console().print_job(title, bytes);
-}
-ChildResult run_child(const std::string& path) { return console().run_child(path); }
-void drop_typed_keys() { console().drop_typed_keys(); }
-void leave_error_message(std::string_view text) { console().leave_error_message(text); }
-std::string take_error_message() { return console().take_error_message(); }
-std::string program_folder() { return console().program_folder(); }
-bool graphics_begin() { return console().graphics_begin(); }
-void graphics_end() { console().graphics_end(); }
 PictureMemory& picture_memory() { return picture; }
 void set_background_colour(int colour) { background = colour & 15; }
 int background_colour() { return background; }
-
-void set_stop_handler(StopHandler handler) { stop_handler = handler; }
-void request_stop(int signal) { pending_stop = signal; }
-int stop_requested() { return pending_stop; }
-
-void handle_stop() {
-  const int signal = pending_stop;
-  // The handler may itself wait for nothing more: clear its handler so a second stop cannot loop.
-  const StopHandler handler = stop_handler;
-  stop_handler = nullptr;
-  run_after_presenting();
-  if (handler != nullptr) handler();
-  exit_program(128 + signal);
-}
 
 }  // namespace platform

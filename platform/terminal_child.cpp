@@ -86,11 +86,7 @@ ChildResult TerminalConsole::run_child(const std::string& path) {
   // Keys read with the one that chose the child but not used were typed ahead for the child.
   std::string keys_ahead;
   if (hand_over) {
-    for (const std::uint16_t key : s.keys) {
-      char code[8];
-      std::snprintf(code, sizeof code, "%s%04X", keys_ahead.empty() ? "" : ",", key);
-      keys_ahead += code;
-    }
+    keys_ahead = terminal::keys_ahead_text(s.keys);
     s.keys.clear();
     s.leave_program_modes(false);
   }

@@ -1,8 +1,8 @@
 // The terminal console: shows the cell memory on the user's terminal, turns the terminal's keys
 // into PC key codes, and puts the terminal back on every way out. The screen is presented only
-// while the program waits (for a key, a key test, a timed wait or its exit). This file serves the
-// console's calls and keeps its clock; the work is done by the files of each concern
-// (terminal_output, terminal_input, terminal_size, terminal_child, terminal_signals).
+// while the program waits (for a key, a key test, a timed wait or its exit) or asks for it. This
+// file serves the console's calls and keeps its clock; the work is done by the files of each
+// concern (terminal_output, terminal_input, terminal_size, terminal_child, terminal_signals).
 #include <unistd.h>
 
 #include <algorithm>

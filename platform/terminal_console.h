@@ -1,9 +1,9 @@
 // The console of the real programs: presents the cell memory on the user's terminal and decodes
 // the terminal's keys into PC key codes.
 //
-// The screen is presented only while the program waits: in read_key, key_waiting, wait_seconds
-// and exit_program. A program that shows something and then only watches system_time() shows
-// nothing; it waits with wait_seconds (or key_waiting) instead.
+// The screen is presented only while the program waits (read_key, key_waiting, wait_seconds,
+// exit_program) or asks for it (present, before slow work). A program that shows something and
+// then only watches system_time() shows nothing; it waits with wait_seconds (or key_waiting).
 //
 // In graphics mode the picture memory is shown in place of the text screen, each cell an upper
 // half block over 4 x 4 pixels above and 4 x 4 below: colour 0 is background_colour(), colours 1

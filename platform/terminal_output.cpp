@@ -23,10 +23,6 @@ namespace {
 
 // Set in the environment of a child while this program holds the alternate screen for it.
 constexpr const char* kScreenHeld = "ORQ_SCREEN_HELD";
-// Keys that the parent had read but not used when it started us ("3920,1C0D"): they were typed
-// ahead for us, as they would have waited in the PC's keyboard buffer.
-constexpr const char* kKeysAhead = "ORQ_KEYS_AHEAD";
-constexpr std::size_t kMostKeysAhead = 64;
 
 // The line settings of a full-screen program: keys one by one as they come, no echo, no signal
 // keys (Ctrl-C is a key like any other), Enter as 13.
@@ -52,15 +48,10 @@ void TerminalConsole::State::open_terminal() {
   const char* held = std::getenv(kScreenHeld);
   screen_held = held != nullptr && held[0] == '1';
   ::unsetenv(kScreenHeld);  // it speaks of our parent only
-  if (const char* ahead = std::getenv(kKeysAhead); ahead != nullptr) {
-    for (const char* p = ahead; *p != '\0' && keys.size() < kMostKeysAhead;) {
-      char* end = nullptr;
-      const unsigned long key = std::strtoul(p, &end, 16);
-      if (end == p) break;
-      if (key != 0 && key <= 0xFFFF) keys.push_back(static_cast<std::uint16_t>(key));
-      p = *end == ',' ? end + 1 : end;
-    }
-    ::unsetenv(kKeysAhead);
+  // Typed ahead for us: read before any key that comes now.
+  if (const char* ahead = std::getenv(terminal::keys_ahead_variable()); ahead != nullptr) {
+    for (const std::uint16_t key : terminal::parse_keys_ahead(ahead)) keys.push_back(key);
+    ::unsetenv(terminal::keys_ahead_variable());
   }
 
   caps = terminal::load_capabilities(STDOUT_FILENO);
@@ -433,7 +424,6 @@ void TerminalConsole::State::say_console_text() {
 namespace terminal {
 
 const char* screen_held_variable() { return kScreenHeld; }
-const char* keys_ahead_variable() { return kKeysAhead; }
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -13,6 +13,7 @@
 
 #include "platform/display_frame.h"
 #include "platform/key_decode.h"
+#include "platform/keys_ahead.h"
 #include "platform/terminal_caps.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_signals.h"
@@ -126,8 +127,6 @@ namespace terminal {
 long long monotonic_ms();
 // The environment variable that tells a child of ours that we hold the alternate screen for it.
 const char* screen_held_variable();
-// The environment variable that hands a child of ours the keys typed ahead for it.
-const char* keys_ahead_variable();
 void write_all(int fd, std::string_view bytes);
 
 }  // namespace terminal

@@ -650,12 +650,13 @@ Problems build_course(const std::filesystem::path& source, const std::filesystem
   // Each file is replaced whole, so a reader (a program running in the folder) sees the old file
   // or the new one, never a part. The author's own folder decides: a read-only file is replaced
   // too, and a link that turns up after the check above is still never written through.
-  for (const auto& [name, bytes] : builder.out) {
-    const std::filesystem::path path = out_dir / name;
-    if (platform::replace_file(path.c_str(), bytes, platform::ReplaceMode::kInOwnFolder) !=
-        platform::StoreResult::kStored)
-      builder.add(path.string(), 0, "cannot be written");
-  }
+  // All are written and flushed before the first is renamed, so that one flush of the folder
+  // serves them all.
+  std::vector<platform::FileToStore> files;
+  for (const auto& [name, bytes] : builder.out) files.push_back({(out_dir / name).string(), bytes});
+  std::string failed;
+  if (platform::replace_files(files, &failed) != platform::StoreResult::kStored)
+    builder.add(failed, 0, "cannot be written");
   if (!builder.problems.empty()) return builder.problems;
   return check_course(out_dir);
 }

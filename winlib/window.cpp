@@ -2,6 +2,7 @@
 // their interior with the "{", "@", "}" markup, and the BIOS-style cursor, scroll and clear.
 #include "winlib/window.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -237,7 +238,12 @@ void clear_screen() { platform::scroll(true, 0, 0, 24, 79, 0, 7); }
 
 int get_video_mode() { return platform::video_mode() & 0xFF; }
 
-void set_cursor(int row, int column) { platform::set_cursor(row, column); }
+// The window cursor may stand anywhere past the interior (window_xy has no upper bound), but the
+// hardware cursor stays on the screen: the console writes at it.
+void set_cursor(int row, int column) {
+  platform::set_cursor(std::clamp(row, 0, platform::kRows - 1),
+                       std::clamp(column, 0, platform::kColumns - 1));
+}
 
 void set_cursor_shape(int first, int last) { platform::set_cursor_shape(first, last); }
 

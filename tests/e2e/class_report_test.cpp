@@ -1,11 +1,13 @@
 // The class report's HTML page opened in a real headless browser: the page the browser builds
-// holds the three tables with their rows and bar charts, and a name with markup in it stays text.
-// Skipped, saying so, where no browser can be had.
+// holds its tables with their rows and bar charts, a name with markup in it stays text, the wide
+// tables fit a 1280-pixel window and the page prints on A4. Skipped, saying so, where no browser
+// can be had.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,7 +70,9 @@ TEST(ClassReportE2e, TheBrowserShowsTheTablesAndCharts) {
   std::ofstream(course / "oe_orq.dat") << "ORQ ENGLISH ITEMS\n" << keys << topics << "\n";
   std::vector<std::string> args = {e2e::program("orq_class_report"), course.string()};
   for (int s = 0; s < 6; ++s) {
-    const fs::path dir = folder.path() / ("student" + std::to_string(s));
+    // Folder names as long as a teacher's paths get.
+    const fs::path dir =
+        folder.path() / ("class_of_spring_term_group_b_student_number_" + std::to_string(s));
     fs::create_directories(dir);
     std::string answers = keys;
     for (int q = 0; q < 12 * s && q < 75; ++q) answers[q] = '9';
@@ -76,6 +80,11 @@ TEST(ClassReportE2e, TheBrowserShowsTheTablesAndCharts) {
     std::ofstream(dir / "se_orq.dat") << small_course::score_file(name, 2000, 4, answers);
     args.push_back(dir.string());
   }
+  const fs::path tutorial = folder.path() / "tutorial";
+  fs::create_directories(tutorial);
+  std::ofstream(tutorial / "se_orq.dat")
+      << small_course::score_file("Tess", 2700, 5, keys.substr(0, 20) + std::string(65, '0'));
+  args.push_back(tutorial.string());
   const fs::path out = folder.path() / "out";
   args.push_back("-o");
   args.push_back(out.string());
@@ -90,17 +99,63 @@ TEST(ClassReportE2e, TheBrowserShowsTheTablesAndCharts) {
   const e2e::PipeRun dom = browse(browser, profile, {"--dump-dom", page});
   ASSERT_EQ(dom.status, 0) << dom.err;
   const std::string& d = dom.out;
-  ASSERT_NE(d.find("<table id=\"students\">"), std::string::npos) << d.substr(0, 2000);
-  ASSERT_NE(d.find("<table id=\"topics\">"), std::string::npos);
-  ASSERT_NE(d.find("<table id=\"items\">"), std::string::npos);
-  // 1 heading row in each table, 6 students, 6 topics, 75 questions.
-  EXPECT_EQ(count(d, "<tr>"), 3 + 6 + 6 + 75);
+  // Each table with its heading rows and one row per topic, student or question.
+  const std::vector<std::pair<std::string, int>> tables = {
+      {"summary", 8},        {"topics", 1 + 6},    {"students", 1 + 7}, {"items", 1 + 75},
+      {"responses", 2 + 75}, {"tutorial", 1 + 75}, {"grid", 2 + 7},
+  };
+  for (const auto& [id, rows] : tables) {
+    SCOPED_TRACE(id);
+    const std::size_t at = d.find("<table id=\"" + id + "\">");
+    ASSERT_NE(at, std::string::npos) << d.substr(0, 2000);
+    const std::size_t end = d.find("</table>", at);
+    EXPECT_EQ(count(d.substr(at, end - at), "<tr>"), rows);
+  }
+  EXPECT_NE(d.find("<svg id=\"histogram\""), std::string::npos);
   // One bar per topic and one per question, each drawn with its rectangles.
   EXPECT_EQ(count(d, "<svg class=\"bar\""), 6 + 75);
   EXPECT_GE(count(d, "<rect"), 2 * 6 + 75);
   // The name is text in its cell: the browser made no element of it.
   EXPECT_NE(d.find("&lt;b&gt;Bold&lt;/b&gt; &amp; \"co\""), std::string::npos);
   EXPECT_EQ(d.find("<b>Bold</b>"), std::string::npos);
+
+  // The page in a 1280-pixel window: the wide tables end inside it, and nothing scrolls sideways.
+  const fs::path frame = folder.path() / "frame.html";
+  std::ofstream(frame)
+      << "<!DOCTYPE html><html><body style=\"margin:0\"><iframe id=\"f\" src=\"" << page
+      << "\" style=\"width:1280px;height:900px;border:0\"></iframe><script>"
+         "document.getElementById('f').onload=function(){var d=this.contentDocument,o=[];"
+         "['students','grid','items','responses'].forEach(function(id){o.push(id+'='+Math.ceil("
+         "d.getElementById(id).getBoundingClientRect().right))});"
+         "o.push('page='+d.documentElement.scrollWidth);var p=document.createElement('pre');"
+         "p.id='widths';p.textContent=o.join(' ');document.body.appendChild(p)};</script>"
+         "</body></html>";
+  const e2e::PipeRun measured =
+      browse(browser, profile,
+             {"--allow-file-access-from-files", "--virtual-time-budget=5000", "--dump-dom",
+              "file://" + frame.string()});
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  const std::size_t widths = measured.out.find("<pre id=\"widths\">");
+  ASSERT_NE(widths, std::string::npos) << measured.out.substr(0, 2000);
+  std::istringstream figures(
+      measured.out.substr(widths + 17, measured.out.find('<', widths + 17) - widths - 17));
+  for (std::string figure; figures >> figure;) {
+    SCOPED_TRACE(figure);
+    const int width = std::stoi(figure.substr(figure.find('=') + 1));
+    EXPECT_GT(width, 300);
+    EXPECT_LE(width, 1280);
+  }
+
+  // Printed, the page is A4 in landscape (842 x 595 points).
+  const fs::path pdf = folder.path() / "page.pdf";
+  const e2e::PipeRun printed =
+      browse(browser, profile, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf.string(), page});
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  std::ifstream pdf_file(pdf, std::ios::binary);
+  const std::string pdf_bytes(std::istreambuf_iterator<char>(pdf_file), {});
+  const std::size_t box = pdf_bytes.find("/MediaBox [0 0 ");
+  ASSERT_NE(box, std::string::npos);
+  EXPECT_EQ(pdf_bytes.substr(box + 15, 6), "841.91") << pdf_bytes.substr(box, 40);
 
   const fs::path shot = folder.path() / "page.png";
   const e2e::PipeRun picture =

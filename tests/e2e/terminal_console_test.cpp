@@ -1,6 +1,7 @@
 // The terminal console end to end: Test Mode's screen as a student sees it in a real terminal
-// emulator (text, frames, colours, in colour and in monochrome, under two terminal types), Esc,
-// the notice of a terminal that is too small, no terminal at all, signals and a closed terminal.
+// emulator (text, frames, colours, in colour and in monochrome, under the terminal types of its
+// table), Esc, a terminal of 24 rows and a larger one, the cursor, the notice of a terminal that
+// is too small, no terminal at all, signals and a closed terminal.
 #include <gtest/gtest.h>
 
 #include <csignal>

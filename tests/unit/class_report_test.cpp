@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -151,14 +153,16 @@ TEST(ClassReport, EachStudentsRowAsScoreAndAnalysisCountsIt) {
   };
   const std::vector<Case> cases = {
       {"every answer right", 2000, 4, right_for(1, 75),
-       "Test Mode completed,75,0,0,75,100.0,700,100.0,100.0,100.0,100.0,100.0,100.0,100.0,100.0"},
+       "Test Mode completed,75,0,0,75,100.0,700,100.0,100.0,100.0,100.0,100.0,100.0,100.0,100.0,"
+       "test"},
       {"none answered", 2700, 0, std::string(75, '0'),
-       "No options in progress,0,0,75,0,0.0,,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0"},
+       "No options in progress,0,0,75,0,0.0,,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,no"},
       // Punctuation skipped, Grammar unanswered, the rest right.
       {"skipped and unanswered", 2700, 1, std::string(13, '9') + right_for(29, 75).substr(13),
-       "Test Mode in progress,47,13,15,47,62.7,0,26.3,100.0,0.0,0.0,100.0,100.0,100.0,100.0"},
+       "Test Mode in progress,47,13,15,47,62.7,0,26.3,100.0,0.0,0.0,100.0,100.0,100.0,100.0,no"},
       {"a tutorial file of 85 digits", 2700, 8, right_for(1, 50) + std::string(10, '1'),
-       "Tutorial Mode completed,50,0,25,50,66.7,,100.0,32.4,100.0,100.0,100.0,75.0,0.0,0.0"},
+       "Tutorial Mode completed,50,0,25,50,66.7,,100.0,32.4,100.0,100.0,100.0,75.0,0.0,0.0,"
+       "tutorial"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,7 +174,7 @@ TEST(ClassReport, EachStudentsRowAsScoreAndAnalysisCountsIt) {
     EXPECT_EQ(joined(rows[0]),
               "name,folder,mode,answered,skipped,unanswered,correct,percent,time_used_seconds,"
               "Usage / Mechanics,Rhetorical Skills,Punctuation,Grammar / Usage,"
-              "Sentence Structure,Strategy,Organization,Style");
+              "Sentence Structure,Strategy,Organization,Style,counted");
     EXPECT_EQ(joined(rows[1]), "Robin," + folder + "," + c.row);
   }
 }
@@ -194,21 +198,40 @@ TEST(ClassReport, ItemAnalysisOfAHandComputedClass) {
   ASSERT_EQ(items.size(), 76u);
   EXPECT_EQ(joined(items[0]),
             "question,topic,key,A_or_F,B_or_G,C_or_H,D_or_J,skipped,unanswered,facility,"
-            "discrimination,flags");
+            "discrimination,flags,upper_lower,question_text,mean_A_or_F,mean_B_or_G,mean_C_or_H,"
+            "mean_D_or_J,mean_skipped,mean_unanswered,counted");
   // Fewest right first: question 75 (no one), then the rest (two each) in their order. Question
-  // 2 is lettered F G H J by its bank.
-  EXPECT_EQ(joined(items[1]), "75,Punctuation,C,40.0,60.0,0.0,0.0,0.0,0.0,0.0,-,below chance");
+  // 2 is lettered F G H J by its bank. The upper and lower groups are 27 % of 5, one attempt
+  // each: the lowest is S5 (0); the highest is half of S1 and half of S2, tied at 73. Mean scores:
+  // 73 for S1 and S2, (1 + 1 + 0) / 3 for the rest, (73 + 73 + 0) / 3 = 48.7 for question 1's B.
+  EXPECT_EQ(joined(items[1]),
+            "75,Punctuation,C,40.0,60.0,0.0,0.0,0.0,0.0,0.0,-,below chance,"
+            "0.00,,73.0,0.7,-,-,-,-,completed tests");
   EXPECT_EQ(joined(items[2]),
-            "1,Punctuation,A,40.0,60.0,0.0,0.0,0.0,0.0,40.0,-0.67,negative discrimination");
-  // Question 2: x = (1 1 0 0 0), y = (72 72 1 1 0): r = 428 / sqrt(6 * 30534) = 0.99995.
-  EXPECT_EQ(joined(items[3]), "2,Punctuation,F,40.0,60.0,0.0,0.0,0.0,0.0,40.0,1.00,");
+            "1,Punctuation,A,40.0,60.0,0.0,0.0,0.0,0.0,40.0,-0.67,negative discrimination; "
+            "distractor B draws stronger students,0.00,Question text of number 1,1.0,48.7,-,-,-,"
+            "-,completed tests");
+  // Question 2: x = (1 1 0 0 0), y = (72 72 1 1 0): r = 428 / sqrt(6 * 30534) = 0.99995. The upper
+  // half-and-half had it right, S5 not: (1 - 0) / 1.
+  EXPECT_EQ(joined(items[3]),
+            "2,Punctuation,F,40.0,60.0,0.0,0.0,0.0,0.0,40.0,1.00,,1.00,"
+            "Question text of number 2,73.0,0.7,-,-,-,-,completed tests");
 
   // 148 right of 375 answers (73 + 73 + 1 + 1 + 0); the topics without questions come last with a
   // dash.
   const auto topics = k.csv("topics.csv");
   ASSERT_EQ(topics.size(), 7u);
-  EXPECT_EQ(joined(topics[1]), "Punctuation,Usage / Mechanics,75,375,148,39.5");
-  EXPECT_EQ(joined(topics[6]), "Style,Rhetorical Skills,0,0,0,-");
+  EXPECT_EQ(joined(topics[1]), "Punctuation,Usage / Mechanics,75,375,148,39.5,completed tests");
+  EXPECT_EQ(joined(topics[6]), "Style,Rhetorical Skills,0,0,0,-,completed tests");
+
+  // Totals 73 73 1 1 0: mean 148 / 5, median 1, sd sqrt(6279.2 / 4). KR-20: 74 questions with
+  // p = 0.4 and one with p = 0: 75/74 x (1 - 17.76 / 1255.84) = 0.99918; SEM = 39.6207 x
+  // sqrt(0.00082) = 1.134.
+  const auto summary = k.csv("distribution.csv");
+  ASSERT_EQ(summary.size(), 77u);
+  EXPECT_EQ(joined(summary[1]), "0,1,20.0,completed tests");
+  EXPECT_EQ(joined(summary[2]), "1,2,40.0,completed tests");
+  EXPECT_EQ(joined(summary[74]), "73,2,40.0,completed tests");
 
   const auto students = k.csv("students.csv");
   ASSERT_EQ(students.size(), 6u);
@@ -228,6 +251,7 @@ TEST(ClassReport, BrokenFoldersAreListedAndTheRestIsReported) {
   const std::string shorter = k.student("short", "Robin", 2700, 4, right_for(1, 75).substr(0, 74));
   const std::string letters =
       k.student("letters", "Robin", 2700, 4, "x" + right_for(2, 75).substr(1));
+  const std::string lines = k.student("lines", "Robin\n2700\n");
   const std::string fifo = k.student("fifo", "");
   ASSERT_EQ(::mkfifo((fifo + "/se_orq.dat").c_str(), 0600), 0);
   const std::string missing = (k.folder.path() / "missing").string();
@@ -242,19 +266,31 @@ TEST(ClassReport, BrokenFoldersAreListedAndTheRestIsReported) {
   };
   const std::vector<std::string> listing = before();
   EXPECT_EQ(k.run(), 1);
+  // Files that Score & Analysis scores although no program wrote them so are read as it reads
+  // them, with a note; the rest are not read.
+  const std::string read = "; read as Score & Analysis reads it";
   const std::vector<std::string> expected = {
       none + ": se_orq.dat missing",
       empty + ": se_orq.dat: the score file is empty",
-      status + ": se_orq.dat: mode_status is \"3\"; it is 0, 1, 4, 5 or 8",
+      lines +
+          ": se_orq.dat: a score file is a name line, four number lines and the answer "
+          "digits with no line end",
+      status + ": se_orq.dat: mode_status is \"3\"; it is 0, 1, 4, 5 or 8" + read,
       shorter +
-          ": se_orq.dat: holds 74 answer codes; a score file holds 75 (85 from Tutorial Mode)",
-      letters + ": se_orq.dat: answer 1 is not a code 0-4 or 9",
+          ": se_orq.dat: holds 74 answer codes; a score file holds 75 (85 from Tutorial "
+          "Mode)" +
+          read,
+      letters + ": se_orq.dat: answer 1 is not a code 0-4 or 9" + read,
       fifo + ": se_orq.dat not a regular file",
       missing + ": not a folder",
   };
   for (const std::string& line : expected)
     EXPECT_NE(k.printed.find(line + "\n"), std::string::npos) << line << "\n in:\n" << k.printed;
-  EXPECT_EQ(k.csv("students.csv").size(), 2u) << "the good student is reported";
+  const auto rows = k.csv("students.csv");
+  ASSERT_EQ(rows.size(), 5u) << "the good student and the three read";
+  // The letter reads as no answer, as Score & Analysis reads it: 74 right.
+  EXPECT_EQ(rows[1][1], letters);
+  EXPECT_EQ(rows[1][6], "74");
   EXPECT_NE(
       k.output("class_report.html").find(class_report::html_escaped(missing) + ": not a folder"),
       std::string::npos);
@@ -361,8 +397,9 @@ TEST(ClassReportSharedFolder, AnOutputNameThatIsALinkIsRefusedAndNothingIsWritte
   for (const auto& e : fs::directory_iterator(k.folder.path() / "out"))
     left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"class_report.html", "items.csv", "students.csv",
-                                            "topics.csv"}))
+  EXPECT_EQ(left, (std::vector<std::string>{"class_report.html", "distribution.csv", "items.csv",
+                                            "responses.csv", "students.csv", "topics.csv",
+                                            "tutorial.csv"}))
       << "no temporary file is left";
 }
 
@@ -458,7 +495,7 @@ TEST(ClassReportSharedFolder, AStudentsBytesReachTheTerminalEscaped) {
   const std::string dir = k.student("s\x1b[2J", "");
   Class::write(dir + "/se_orq.dat",
                "Robin\n2700\n2700\n\x1b]2;owned\x07\x1b[2J\n99\n" + right_for(1, 75));
-  EXPECT_EQ(k.run(), 1);
+  EXPECT_EQ(k.run(), 0);
   EXPECT_EQ(k.printed.find('\x1b'), std::string::npos) << k.printed;
   EXPECT_EQ(k.printed.find('\x07'), std::string::npos);
   EXPECT_NE(k.printed.find("s\\x1b[2J: se_orq.dat: mode_status is \"\\x1b]2;owned\\x07\\x1b[2J\""),
@@ -478,6 +515,246 @@ TEST(ClassReport, CharactersAfterTheItemTablesEntriesAreIgnored) {
   ASSERT_EQ(k.run(), 0) << k.printed;
   EXPECT_EQ(k.printed.find("oe_orq.dat"), std::string::npos) << k.printed;
   EXPECT_EQ(k.csv("students.csv")[1][6], "75");
+}
+
+// Who took the test: only completed tests enter the figures unless tests in progress are asked
+// for; a cleared file is never an attempt; Tutorial Mode's first tries are counted apart.
+TEST(ClassReport, OnlyCompletedTestsAreCountedAndTutorialFirstTriesStandApart) {
+  Class k;
+  const std::string all = right_for(1, 75);
+  k.student("a", "Ann", 1000, 4, all);
+  k.student("b", "Ben", 1000, 4, right_for(1, 74, '9'));  // question 75 skipped
+  k.student("fresh", "Cleo", 2700, 0, std::string(75, '0'));
+  k.student("half", "Dan", 2000, 1, right_for(1, 10));
+  // Tutorial first tries: 1 and 2 right, 3 wrong, the rest not tried yet.
+  std::string tries = right_for(1, 2);
+  tries[2] = static_cast<char>('1' + (keys()[2] - '1' + 1) % 4);
+  k.student("tut", "Eve", 2700, 5, tries + std::string(10, '0'));
+  ASSERT_EQ(k.run(), 0) << k.printed;
+
+  const auto item = [&](const std::string& file, const std::string& q) {
+    for (const auto& row : k.csv(file))
+      if (row[0] == q) return row;
+    ADD_FAILURE() << "no question " << q << " in " << file;
+    return std::vector<std::string>{};
+  };
+  // Everyone who took the test had question 1 right: the cleared and the unfinished file do not
+  // make it 50.0.
+  EXPECT_EQ(item("items.csv", "1")[9], "100.0");
+  EXPECT_EQ(item("items.csv", "1").back(), "completed tests");
+  EXPECT_EQ(item("items.csv", "75")[9], "50.0");
+  EXPECT_EQ(item("topics.csv", "Punctuation")[3], "26") << "13 questions x 2 attempts";
+  const auto dist = k.csv("distribution.csv");
+  EXPECT_EQ(joined(dist[75]), "74,1,50.0,completed tests");
+  EXPECT_EQ(joined(dist[76]), "75,1,50.0,completed tests");
+
+  // Every student is listed, with what they count in.
+  std::vector<std::string> counted;
+  for (const auto& row : k.csv("students.csv")) counted.push_back(row[0] + ":" + row.back());
+  EXPECT_EQ(counted, (std::vector<std::string>{"name:counted", "Cleo:no", "Eve:tutorial", "Dan:no",
+                                               "Ben:test", "Ann:test"}));
+  // The tutorial's table: question 3 tried once, wrong; question 4 not tried.
+  const auto tutorial = k.csv("tutorial.csv");
+  ASSERT_EQ(tutorial.size(), 76u);
+  EXPECT_EQ(joined(tutorial[1]).substr(0, 28), "1,Punctuation,B,1,1,100.0,0.");
+  EXPECT_EQ(tutorial[3][3] + "," + tutorial[3][4] + "," + tutorial[3][5], "1,0,0.0");
+  EXPECT_EQ(tutorial[4][3] + "," + tutorial[4][5], "0,-");
+  EXPECT_EQ(tutorial[4].back(), "Tutorial Mode first tries");
+
+  // Asked for, the test in progress counts too: Dan has 1..10 right and 75 unanswered.
+  Class k2;
+  k2.student("a", "Ann", 1000, 4, all);
+  k2.student("half", "Dan", 2000, 1, right_for(1, 10));
+  std::vector<std::string> args = {k2.course.string(),
+                                   k2.students[0],
+                                   k2.students[1],
+                                   "-o",
+                                   (k2.folder.path() / "out").string(),
+                                   "--include-unfinished"};
+  std::ostringstream out, err;
+  ASSERT_EQ(class_report::run_report(args, out, err, "2026-05-04"), 0) << out.str() << err.str();
+  EXPECT_EQ(parse_csv(k2.folder.read("out/items.csv"))[1].back(),
+            "completed tests and tests in progress");
+  const std::string page = k2.folder.read("out/class_report.html");
+  EXPECT_NE(page.find("Made 2026-05-04."), std::string::npos);
+  EXPECT_NE(page.find("count <b>completed tests and tests in progress</b>: 2 attempts"),
+            std::string::npos);
+}
+
+// A folder that worked another course (its own copy of the item table differs) is not scored
+// against this one's key.
+TEST(ClassReport, AFolderOfAnotherCourseIsNotRead) {
+  Class k;
+  const std::string same = k.student("same", "Ann", 2700, 4, right_for(1, 75));
+  Class::write(same + "/oe_orq.dat", analysis_items::item_file(keys() + topics() + "\n"));
+  const std::string other = k.student("other", "Ben", 2700, 4, right_for(1, 75));
+  std::string their_keys = keys();
+  their_keys[9] = their_keys[9] == '1' ? '2' : '1';
+  Class::write(other + "/oe_orq.dat", analysis_items::item_file(their_keys + topics() + "\n"));
+  k.student("none", "Cleo", 2700, 4, right_for(1, 75));  // no copy: nothing to tell by
+  EXPECT_EQ(k.run(), 1);
+  EXPECT_NE(k.printed.find(other + ": oe_orq.dat differs from the course's: the folder worked "
+                                   "another course\n"),
+            std::string::npos)
+      << k.printed;
+  EXPECT_EQ(k.printed.find(k.students[0] + ":"), std::string::npos);
+  EXPECT_EQ(k.csv("students.csv").size(), 3u);
+}
+
+// The test's figures against a second computation in the test, from the answers themselves, over
+// a class of 23 generated students: Cronbach's alpha by its general formula (item and total
+// variances), the upper and lower groups by sorting, the response means by averaging.
+TEST(ClassReport, TheTestsFiguresAgreeWithASecondComputation) {
+  Class k;
+  const std::string key = keys();
+  std::vector<std::string> answers;
+  std::uint32_t seed = 12345;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  for (int i = 0; i < 23; ++i) {
+    std::string a(75, '0');
+    const unsigned ability = 20 + 3 * i;  // in hundredths of a chance of knowing
+    for (int q = 0; q < 75; ++q) {
+      const unsigned roll = next() % 100;
+      a[q] = roll < ability        ? key[q]
+             : roll < ability + 10 ? '9'
+                                   : static_cast<char>('1' + next() % 4);
+    }
+    answers.push_back(a);
+    k.student("s" + std::to_string(i), "S" + std::to_string(i), 2000, 4, a);
+  }
+  ASSERT_EQ(k.run(), 0) << k.printed;
+
+  const int n = static_cast<int>(answers.size());
+  std::vector<int> total(n);
+  for (int i = 0; i < n; ++i)
+    for (int q = 0; q < 75; ++q) total[i] += answers[i][q] == key[q];
+  const auto fixed = [](double v, int places) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.*f", places, v);
+    return std::string(t);
+  };
+  // The whole test, by the textbook formulas.
+  double mean = 0;
+  for (const int t : total) mean += t;
+  mean /= n;
+  double ss = 0;
+  for (const int t : total) ss += (t - mean) * (t - mean);
+  const double var_sample = ss / (n - 1);
+  double item_var_sum = 0;
+  for (int q = 0; q < 75; ++q) {
+    double m = 0;
+    for (int i = 0; i < n; ++i) m += answers[i][q] == key[q];
+    m /= n;
+    double v = 0;
+    for (int i = 0; i < n; ++i)
+      v += ((answers[i][q] == key[q]) - m) * ((answers[i][q] == key[q]) - m);
+    item_var_sum += v / (n - 1);
+  }
+  const double alpha = 75.0 / 74.0 * (1 - item_var_sum / var_sample);
+  std::vector<int> sorted = total;
+  std::sort(sorted.begin(), sorted.end());
+  class_report::ClassReport report;
+  ASSERT_FALSE(class_report::load_course(report, k.course));
+  for (const std::string& s : k.students) class_report::add_student(report, s);
+  const class_report::TestFigures f = class_report::test_figures(report.tests);
+  EXPECT_EQ(f.attempts, n);
+  EXPECT_EQ(fixed(f.mean, 6), fixed(mean, 6));
+  EXPECT_EQ(f.median, sorted[n / 2]);
+  EXPECT_EQ(f.lowest, sorted.front());
+  EXPECT_EQ(f.highest, sorted.back());
+  ASSERT_TRUE(f.sd && f.alpha && f.sem);
+  EXPECT_EQ(fixed(*f.sd, 6), fixed(std::sqrt(var_sample), 6));
+  EXPECT_EQ(fixed(*f.alpha, 6), fixed(alpha, 6));
+  EXPECT_EQ(fixed(*f.sem, 6), fixed(std::sqrt(var_sample) * std::sqrt(1 - alpha), 6));
+  EXPECT_GT(*f.alpha, 0.5) << "abilities that spread make a consistent test";
+
+  // Per question: the top and bottom 27 % (round(6.21) = 6 of 23) by sorting, ties at the edge
+  // shared in proportion; the mean score of each response's choosers.
+  const int g = 6;
+  const auto group_right = [&](int q, bool upper) {
+    const int edge = upper ? sorted[n - g] : sorted[g - 1];
+    int inside = 0, at_edge = 0, right_inside = 0, right_at_edge = 0;
+    for (int i = 0; i < n; ++i) {
+      const bool right = answers[i][q] == key[q];
+      if (total[i] == edge) {
+        ++at_edge;
+        right_at_edge += right;
+      } else if (upper ? total[i] > edge : total[i] < edge) {
+        ++inside;
+        right_inside += right;
+      }
+    }
+    return right_inside + static_cast<double>(right_at_edge) * (g - inside) / at_edge;
+  };
+  // Passage 1's bank letters its even questions F G H J; the other banks are missing.
+  const auto letter = [](int q, int choice) {
+    return "ABCDFGHJ"[choice + (q + 1 <= 15 && q % 2 == 1 ? 4 : 0)];
+  };
+  int checked = 0;
+  for (const auto& row : k.csv("items.csv")) {
+    if (row[0] == "question") continue;
+    SCOPED_TRACE("question " + row[0]);
+    const int q = std::stoi(row[0]) - 1;
+    EXPECT_EQ(row[12], fixed((group_right(q, true) - group_right(q, false)) / g, 2));
+    for (int r = 0; r < 6; ++r) {
+      const char code =
+          "12349"
+          "0"[r];
+      double sum = 0;
+      int chose = 0;
+      for (int i = 0; i < n; ++i)
+        if (answers[i][q] == code) sum += total[i], ++chose;
+      EXPECT_EQ(row[14 + r], chose == 0 ? "-" : fixed(sum / chose, 1));
+      if (r < 4 && r != key[q] - '1') {
+        double key_sum = 0;
+        int key_chose = 0;
+        for (int i = 0; i < n; ++i)
+          if (answers[i][q] == key[q]) key_sum += total[i], ++key_chose;
+        const bool stronger = chose > 0 && key_chose > 0 && sum / chose > key_sum / key_chose;
+        const std::string flag =
+            std::string("distractor ") + letter(q, r) + " draws stronger students";
+        EXPECT_EQ(row[11].find(flag) != std::string::npos, stronger) << row[11];
+      }
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 75);
+
+  // Who missed what: the letter each student chose, S and - for skipped and unanswered.
+  const auto responses = k.csv("responses.csv");
+  ASSERT_EQ(responses.size(), 24u);
+  for (std::size_t row = 1; row < responses.size(); ++row) {
+    const int i = std::stoi(responses[row][0].substr(1));
+    for (int q = 0; q < 75; ++q) {
+      const char c = answers[i][q];
+      const std::string mark = c == '9' ? "S" : c == '0' ? "-" : std::string(1, letter(q, c - '1'));
+      ASSERT_EQ(responses[row][5 + q], mark) << "student " << i << " question " << q + 1;
+    }
+  }
+}
+
+// A discrimination that shows as 0.00 is never negative; one below 0.15 is weak.
+TEST(ClassReport, DiscriminationFlagsFollowTheFigureShown) {
+  Class k(std::string(75, '1') + std::string(75, '1') + "\n");
+  // Question 1 right with rest scores 0 and 74, wrong with 38, 0 and 74: r = -0.0049, shown as
+  // 0.00.
+  const auto file = [](bool first_right, int rest) {
+    std::string a(75, '2');
+    if (first_right) a[0] = '1';
+    for (int q = 1; q <= rest; ++q) a[q] = '1';
+    return a;
+  };
+  k.student("a", "A", 2700, 4, file(true, 0));
+  k.student("b", "B", 2700, 4, file(true, 74));
+  k.student("c", "C", 2700, 4, file(false, 38));
+  k.student("d", "D", 2700, 4, file(false, 0));
+  k.student("e", "E", 2700, 4, file(false, 74));
+  ASSERT_EQ(k.run(), 0) << k.printed;
+  for (const auto& row : k.csv("items.csv"))
+    if (row[0] == "1") {
+      EXPECT_EQ(row[10], "0.00");
+      EXPECT_EQ(row[11], "weak discrimination");
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include "course/score_file.h"
 #include "course/score_lock.h"
 #include "course_support.h"
+#include "platform/file_lock.h"
 #include "platform/file_store.h"
 #include "platform/keys.h"
 #include "support.h"
@@ -46,6 +48,12 @@ using test_support::trimmed;
 constexpr uid_t kStudentId = 65534;  // nobody
 
 bool as_root() { return ::geteuid() == 0; }
+
+// The name that messages give a user.
+std::string user_name(uid_t uid) {
+  const passwd* entry = ::getpwuid(uid);
+  return entry != nullptr ? entry->pw_name : "user " + std::to_string(uid);
+}
 
 // Hands a file or folder to the user that as_student runs as.
 void give_to_student(const fs::path& path) {
@@ -386,31 +394,37 @@ TEST_F(Folder, AFullDiskKeepsTheRecordOfAFileThatHasOne) {
   EXPECT_EQ(entries(disk), std::vector<std::string>{"filler"});
 }
 
-TEST_F(Folder, ALinkedScoreFileHasItsTargetReplaced) {
+// The rows of the screen after the fatal error's 23 lines: the line that says why, if any.
+std::string line_after_error(const platform::HeadlessConsole& console) {
+  std::string last;
+  for (int row = 0; row < 25; ++row) {
+    const std::string text = trimmed(console.row_text(row));
+    if (!text.empty() && !text.starts_with("ERROR : ")) last = text;
+  }
+  return last;
+}
+
+TEST_F(Folder, TheUsersOwnLinkToAFileHasItsTargetReplaced) {
   fs::create_directory(at("collection"));
   fs::create_directory(at("student"));
   fs::current_path(at("student"));
   struct Case {
     const char* what;
-    std::vector<std::pair<std::string, std::string>>
-        links;           // in the student's folder: name, target
-    std::string target;  // under collection/, "" for none
-    bool target_exists;
+    std::vector<std::pair<std::string, std::string>> links;  // in the student's folder
+    std::string target;                                      // under collection/
   };
   const std::string absolute = (at("collection") / "ann.dat").string();
   const std::vector<Case> cases = {
-      {"a relative link", {{"se_orq.dat", "../collection/ann.dat"}}, "ann.dat", true},
-      {"an absolute link", {{"se_orq.dat", absolute}}, "ann.dat", true},
+      {"a relative link", {{"se_orq.dat", "../collection/ann.dat"}}, "ann.dat"},
+      {"an absolute link", {{"se_orq.dat", absolute}}, "ann.dat"},
       {"a link to a link",
        {{"se_orq.dat", "second"}, {"second", "../collection/ann.dat"}},
-       "ann.dat",
-       true},
-      {"a link to no file yet", {{"se_orq.dat", "../collection/new.dat"}}, "new.dat", false},
+       "ann.dat"},
   };
   for (const Case& c : cases) {
     for (const auto& e : entries(at("student"))) fs::remove(at("student") / e);
     for (const auto& e : entries(at("collection"))) fs::remove(at("collection") / e);
-    if (c.target_exists) folder.write("collection/" + c.target, kOld);
+    folder.write("collection/" + c.target, kOld);
     for (const auto& [name, target] : c.links) fs::create_symlink(target, at("student") / name);
     save_new_record();
     EXPECT_EQ(fs::read_symlink(at("student") / "se_orq.dat"), fs::path(c.links[0].second))
@@ -420,13 +434,44 @@ TEST_F(Folder, ALinkedScoreFileHasItsTargetReplaced) {
   }
   // The lock goes beside the file the link leads to, where every link to it finds the same lock.
   EXPECT_EQ(platform::lock_beside("se_orq.dat"), LockResult::kHeld);
-  EXPECT_TRUE(fs::is_regular_file(at("collection") / "new.dat.lock"));
+  EXPECT_TRUE(fs::is_regular_file(at("collection") / "ann.dat.lock"));
   platform::unlock_beside();
 
-  fs::remove(at("student") / "se_orq.dat");
-  fs::create_symlink("se_orq.dat", at("student") / "se_orq.dat");
-  EXPECT_EQ(course_test::fatal_message(screen.console, save_new_record),
-            "ERROR : can't open file WRITE_SCORES");
+  // A link that leads to no file, even the user's own, would make a file wherever it points.
+  struct Refused {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;
+    const char* why;
+  };
+  const std::string me = user_name(::geteuid());
+  const std::vector<Refused> refused = {
+      {"a link to no file",
+       {{"se_orq.dat", "../collection/new.dat"}},
+       "se_orq.dat is a link to no file (it belongs to ME): it is not followed"},
+      {"a link to a link to no file",
+       {{"se_orq.dat", "second"}, {"second", "../collection/new.dat"}},
+       "second is a link to no file (it belongs to ME): it is not followed"},
+      {"a link to itself",
+       {{"se_orq.dat", "se_orq.dat"}},
+       "se_orq.dat leads through links that loop"},
+  };
+  for (const Refused& c : refused) {
+    for (const auto& e : entries(at("student"))) fs::remove(at("student") / e);
+    for (const auto& [name, target] : c.links) fs::create_symlink(target, at("student") / name);
+    std::string why = c.why;
+    if (const std::size_t me_at = why.find("ME"); me_at != std::string::npos)
+      why.replace(me_at, 2, me);
+    for (const auto& call :
+         {std::function<void()>(save_new_record), std::function<void()>(course::take_score_lock)}) {
+      EXPECT_EQ(course_test::fatal_message(screen.console, call),
+                "ERROR : can't open file WRITE_SCORES")
+          << c.what;
+      EXPECT_EQ(line_after_error(screen.console), why) << c.what;
+    }
+    EXPECT_EQ(entries(at("collection")), (std::vector<std::string>{"ann.dat", "ann.dat.lock"}))
+        << c.what;
+    EXPECT_EQ(folder.read("collection/ann.dat"), kNew) << c.what;
+  }
   fs::current_path(folder.path());
 }
 
@@ -468,6 +513,12 @@ void install_faults() {
   platform::file_calls.rename = [](const char* from, const char* to) {
     return faulted("rename") ? -1 : ::rename(from, to);
   };
+  platform::file_calls.ftruncate = [](int fd, off_t length) {
+    return faulted("ftruncate") ? -1 : ::ftruncate(fd, length);
+  };
+  platform::file_calls.fchown = [](int fd, uid_t owner, gid_t group) {
+    return faulted("fchown") ? -1 : ::fchown(fd, owner, group);
+  };
 }
 
 TEST_F(Folder, WhereNoNewFileCanBeMadeTheFileIsRewrittenWhereItStands) {
@@ -495,6 +546,13 @@ TEST_F(Folder, WhereNoNewFileCanBeMadeTheFileIsRewrittenWhereItStands) {
       {"a full disk and no file to rewrite", {{"open temporary", ENOSPC}}, kCannotOpen, false},
       {"a full disk, then the rewrite fails",
        {{"open temporary", ENOSPC}, {"write", EIO}},
+       kIoError},
+      // The new record is written over the old one by then: the old one must come back.
+      {"a full disk, then the file cannot be cut to the record's length",
+       {{"open temporary", ENOSPC}, {"ftruncate", EIO}},
+       kIoError},
+      {"a full disk, then the rewritten file cannot be flushed",
+       {{"open temporary", ENOSPC}, {"fsync", EIO}},
        kIoError},
       {"a plain write failure", {{"write", EIO}}, kIoError},
   };
@@ -532,6 +590,125 @@ TEST_F(Folder, WhereNoNewFileCanBeMadeTheFileIsRewrittenWhereItStands) {
     EXPECT_EQ(entries(folder.path()), c.old_file || code == 0
                                           ? std::vector<std::string>{"se_orq.dat"}
                                           : std::vector<std::string>{})
+        << c.what;
+  }
+}
+
+// Every call of one save, in order: the temporary file written and flushed before it is renamed,
+// and the folder flushed after the rename, so that the new record survives a power loss.
+// Every call that the file layer makes, in order, named as the tests below expect them.
+std::vector<std::string> calls;
+void record_calls() {
+  calls.clear();
+  platform::file_calls.open = [](const char* path, int flags, mode_t mode) {
+    const std::string name = path;
+    calls.push_back((flags & O_DIRECTORY) != 0 ? "open folder"
+                    : name.ends_with(".tmp")   ? "open temporary"
+                                               : "open " + name);
+    return ::open(path, flags, mode);
+  };
+  platform::file_calls.write = [](int fd, const void* data, size_t size) {
+    calls.push_back("write");
+    return ::write(fd, data, size);
+  };
+  platform::file_calls.fsync = [](int fd) {
+    calls.push_back("fsync");
+    return ::fsync(fd);
+  };
+  platform::file_calls.close = [](int fd) {
+    calls.push_back("close");
+    return ::close(fd);
+  };
+  platform::file_calls.rename = [](const char* from, const char* to) {
+    calls.push_back(std::string("rename to ") + to);
+    return ::rename(from, to);
+  };
+  platform::file_calls.fchmod = [](int fd, mode_t mode) {
+    calls.push_back("fchmod");
+    return ::fchmod(fd, mode);
+  };
+  platform::file_calls.fchown = [](int fd, uid_t owner, gid_t group) {
+    calls.push_back("fchown");
+    return ::fchown(fd, owner, group);
+  };
+  platform::file_calls.ftruncate = [](int fd, off_t length) {
+    calls.push_back("ftruncate");
+    return ::ftruncate(fd, length);
+  };
+}
+
+TEST_F(Folder, OneSaveIsFlushedRenamedAndItsFolderFlushed) {
+  folder.write("se_orq.dat", kOld);
+  record_calls();
+  EXPECT_EQ(platform::replace_file(course::kScoreFileName, kNew), StoreResult::kStored);
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "open se_orq.dat",  // may the student write it?
+                       "open temporary", "fchown", "fchmod", "write", "fsync", "close",
+                       "rename to se_orq.dat", "open folder", "fsync", "close",
+                       "close",  // the old file
+                   }));
+  EXPECT_EQ(folder.read("se_orq.dat"), kNew);
+}
+
+// A set of files (a course build) costs one flush of the folder: every file is on disk before the
+// first rename.
+TEST_F(Folder, ASetOfFilesIsFlushedBeforeAnyRenameAndTheFolderOnce) {
+  folder.write("b.dat", "old b");
+  record_calls();
+  EXPECT_EQ(platform::replace_files({{"a.dat", "new a"}, {"b.dat", "new b"}}),
+            StoreResult::kStored);
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "open temporary",
+                       "fchmod",
+                       "write",
+                       "fsync",
+                       "close",  // a.dat
+                       "open temporary",
+                       "fchown",
+                       "fchmod",
+                       "write",
+                       "fsync",
+                       "close",  // b.dat
+                       "rename to a.dat",
+                       "rename to b.dat",
+                       "open folder",
+                       "fsync",
+                       "close",
+                   }));
+  EXPECT_EQ(folder.read("a.dat"), "new a");
+  EXPECT_EQ(folder.read("b.dat"), "new b");
+
+  // A file that cannot be written leaves every file as it was, and no temporary file.
+  install_faults();
+  faults = {{"write", EIO, 1}};
+  std::string failed;
+  EXPECT_EQ(platform::replace_files({{"a.dat", "newer a"}, {"b.dat", "newer b"}}, &failed),
+            StoreResult::kWriteFailed);
+  EXPECT_EQ(failed, "b.dat");
+  EXPECT_EQ(folder.read("a.dat"), "new a");
+  EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"a.dat", "b.dat"}));
+}
+
+// The new file's mode where its owner or group cannot be the old file's: a group that is not the
+// old one gets no more than others had.
+TEST_F(Folder, TheModeFollowsTheOwnerAndGroupThatCouldBeKept) {
+  struct Case {
+    const char* what;
+    int failing_fchowns;
+    mode_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"owner and group kept", 0, 0751},
+      {"the group kept, not the owner", 1, 0751},
+      {"neither kept", 2, 0711},
+  };
+  install_faults();
+  for (const Case& c : cases) {
+    folder.write("se_orq.dat", kOld);
+    ::chmod(at("se_orq.dat").c_str(), 0751);
+    faults = {{"fchown", EPERM, 0, c.failing_fchowns}};
+    EXPECT_EQ(platform::replace_file(course::kScoreFileName, kNew), StoreResult::kStored) << c.what;
+    EXPECT_EQ(fs::status(at("se_orq.dat")).permissions(), static_cast<fs::perms>(c.expected))
         << c.what;
   }
 }
@@ -655,21 +832,83 @@ TEST_F(Folder, TheLockHolderRemovesOnlyItsOwnStaleTemporaryFiles) {
   EXPECT_TRUE(fs::exists(at("se_orq.dat.lock")));
 }
 
-TEST_F(Folder, SomethingElseWhereTheLockFileShouldBeIsAnError) {
+TEST_F(Folder, AnEntryInTheLockFilesPlaceIsReplacedWhereTheFolderAllowsIt) {
   folder.write("se_orq.dat", kOld);
   folder.write("victim", "keep");
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+  };
   using course_test::Planted;
-  for (const Planted what : {Planted::kFolder, Planted::kFifo, Planted::kDevice}) {
-    course_test::plant(at("se_orq.dat.lock"), what);
-    EXPECT_EQ(course_test::fatal_message(screen.console, course::take_score_lock),
-              "ERROR : can't open file WRITE_SCORES")
-        << course_test::planted_name(what);
+  const auto planted = [](Planted what) {
+    return [what](const fs::path& p) { course_test::plant(p, what); };
+  };
+  const std::vector<Case> cases = {
+      {"a folder", planted(Planted::kFolder)},
+      {"a FIFO", planted(Planted::kFifo)},
+      {"a link to a device", planted(Planted::kDevice)},
+      {"a link to a file", [](const fs::path& p) { fs::create_symlink("victim", p); }},
+      {"a link to nothing", [](const fs::path& p) { fs::create_symlink("nothing", p); }},
+      {"a file others may open",
+       [](const fs::path& p) {
+         std::ofstream(p) << "";
+         ::chmod(p.c_str(), 0644);
+       }},
+      {"a file of mode 000",
+       [](const fs::path& p) {
+         std::ofstream(p) << "";
+         ::chmod(p.c_str(), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(at("se_orq.dat.lock"));
+    c.plant(at("se_orq.dat.lock"));
+    EXPECT_EQ(platform::lock_beside("se_orq.dat"), LockResult::kHeld) << c.what;
+    platform::unlock_beside();
+    struct stat st {};
+    ASSERT_EQ(::lstat(at("se_orq.dat.lock").c_str(), &st), 0) << c.what;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << c.what;
+    EXPECT_EQ(st.st_uid, ::geteuid()) << c.what;
+    EXPECT_EQ(folder.read("victim"), "keep") << c.what;
+    EXPECT_FALSE(fs::exists(at("nothing"))) << c.what;
   }
+
+  // A lock file made under a umask that takes everything is still the user's to open.
   fs::remove(at("se_orq.dat.lock"));
-  fs::create_symlink("victim", at("se_orq.dat.lock"));
-  EXPECT_EQ(course_test::fatal_message(screen.console, course::take_score_lock),
-            "ERROR : can't open file WRITE_SCORES");
-  EXPECT_EQ(folder.read("victim"), "keep");
+  const mode_t mask = ::umask(0777);
+  EXPECT_EQ(platform::lock_beside("se_orq.dat"), LockResult::kHeld);
+  ::umask(mask);
+  platform::unlock_beside();
+  EXPECT_EQ(fs::status(at("se_orq.dat.lock")).permissions(), static_cast<fs::perms>(0600));
+
+  // What cannot be removed stops the writer with a notice that names it, and nothing is written.
+  fs::remove(at("se_orq.dat.lock"));
+  fs::create_directory(at("se_orq.dat.lock"));
+  folder.write("se_orq.dat.lock/inside", "");
+  {
+    platform::HeadlessConsole waiting;
+    EXPECT_THROW(course::take_score_lock(), platform::ScriptExhausted);
+    const std::vector<std::string> expected = {
+        "The score file's lock cannot be taken. In its place:",
+        "se_orq.dat.lock",
+        "a folder that belongs to " + user_name(::geteuid()) + ",",
+        "and it cannot be removed: Directory not empty",
+        "<SPACE BAR> CONTINUE",
+    };
+    for (int row = 0; row < 5; ++row)
+      EXPECT_EQ(trimmed(waiting.text(10 + row, 10, 60)).substr(row < 4 ? 1 : 20),
+                expected[static_cast<std::size_t>(row)])
+          << waiting.screen_dump();
+  }
+  platform::HeadlessConsole console;
+  console.type(" ");
+  EXPECT_EQ(platform::run_to_exit([] {
+              course::take_score_lock();
+              save_new_record();
+            }),
+            course::RESULT_EXIT);
+  EXPECT_EQ(folder.read("se_orq.dat"), kOld);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/file_lock.h"
 #include "platform/file_store.h"
 #include "platform/headless_console.h"
 #include "tests/support/scratch_folder.h"

@@ -9,6 +9,7 @@
 
 #include "platform/key_decode.h"
 #include "platform/keys.h"
+#include "platform/keys_ahead.h"
 
 namespace {
 
@@ -225,6 +226,26 @@ TEST(TerminalKeys, StreamsSplitIntoKeysByTheEscapeDelay) {
   decoder.feed("\x1b", 100, keys);
   EXPECT_EQ(decoder.ms_until_due(110), 15);
   EXPECT_EQ(decoder.ms_until_due(200), 0);
+}
+
+// The keys a parent hands its child: written and read back as they were, and a text that is not
+// all codes read up to where it stops being one.
+TEST(TerminalKeys, KeysTypedAheadOfAChild) {
+  EXPECT_EQ(terminal::keys_ahead_text({kKeySpace, kKeyEnter, 0x3000}), "3920,1C0D,3000");
+  EXPECT_EQ(terminal::keys_ahead_text({}), "");
+  const std::vector<std::pair<std::string, std::vector<std::uint16_t>>> cases = {
+      {"3920,1C0D,3000", {kKeySpace, kKeyEnter, 0x3000}},
+      {"", {}},
+      {"0,1c0d", {kKeyEnter}},      // no key 0
+      {"10000,3920", {kKeySpace}},  // past 16 bits
+      {"3920;1C0D", {kKeySpace}},   // the end of the codes
+      {"3920,x,1C0D", {kKeySpace}},
+      {"3920,", {kKeySpace}},
+  };
+  for (const auto& [text, keys] : cases) EXPECT_EQ(terminal::parse_keys_ahead(text), keys) << text;
+  std::string many;
+  for (int i = 0; i < 70; ++i) many += "3920,";
+  EXPECT_EQ(terminal::parse_keys_ahead(many).size(), terminal::kMostKeysAhead);
 }
 
 }  // namespace

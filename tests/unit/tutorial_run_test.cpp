@@ -235,3 +235,22 @@ TEST(TutorialRun, AHangUpOrTerminationSavesAsEscDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged bank: question 1's choice A on row 999 with an explanation of 21 lines. A wrong first
+// try puts its mark far below the screen and then asks for a window that starts above it.
+TEST(TutorialRun, AChoiceRowPastTheScreenEndsInARangeErrorWithTheFirstTrySaved) {
+  TutorialRun t(zeros(75));
+  std::string bank = tutorial_course::question_bank_file(1, 15);
+  const std::size_t header = bank.find("\nspare\n") + 7;
+  bank.replace(header + 3, 3, " 21");   // choice A's explanation lines
+  bank.replace(header + 24, 3, "999");  // choice A's row
+  t.folder.write("orqv01.dat", bank);
+  t.console.key(space).type("a");  // question 1's best answer is B
+  EXPECT_EQ(t.run(), 99);
+  EXPECT_EQ(trimmed(t.console.row_text(12)), "ERROR : range error MAKE_WINDOW");
+  EXPECT_EQ(t.saved(), score_file("Pat Lee", 5, "1" + zeros(84)));
+}
+
+}  // namespace

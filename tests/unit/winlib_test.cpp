@@ -74,6 +74,33 @@ TEST(FatalError, FillsTheScreenWithTheMessageAndExits99) {
   EXPECT_EQ(s.console.error_message(), "ERROR : can't open file READ_SCORES");
 }
 
+// The cursor that a damaged file can give a window (a choice row of 999, say) never takes the
+// error's text outside the screen's memory: the 23 lines are on the screen.
+TEST(FatalError, ACursorPastTheScreenStillShowsTheMessage) {
+  struct Case {
+    const char* what;
+    std::function<void()> place;
+  };
+  const std::vector<Case> cases = {
+      {"a row far below", [] { window_xy(1, 999, 0); }},
+      {"a column far right", [] { window_xy(1, 0, 999); }},
+      {"both at the 16-bit limit", [] { window_xy(1, 32767, 32767); }},
+      {"the screen's cursor above and left", [] { set_cursor(-40, -3); }},
+      {"text written at a far row", [] { window_puts_at(1, 999, 0, "A ", 112); }},
+  };
+  for (const Case& c : cases) {
+    Screen s;
+    make_window(1, "", 2, 2, 10, 40, 1);
+    window_open(1, FRAME_SINGLE);
+    c.place();
+    EXPECT_EQ(run_to_exit([] { fatal_error(2, "MAKE_WINDOW"); }), 99) << c.what;
+    int lines = 0;
+    for (int r = 0; r < 25; ++r)
+      lines += test_support::trimmed(s.console.row_text(r)) == "ERROR : range error MAKE_WINDOW";
+    EXPECT_GE(lines, 22) << c.what << "\n" << s.console.screen_dump();
+  }
+}
+
 // The hand-over file itself, as a real console leaves it in the current folder. Each case runs in
 // a child process, so that an open that would block fails the case instead of hanging the tests.
 TEST(FatalError, TheHandOverGoesOnlyIntoARegularFile) {

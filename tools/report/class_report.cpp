@@ -1,13 +1,12 @@
-// Reading the course and the students' score files, and the class figures over them. A student
-// adds one row and a few sums; no answer of any student is kept after it has been counted.
+// Reading the course and the students' score files. A student adds one small row and a few sums to
+// the tally that counts them; the figures are worked from the sums (report_figures.cpp).
 #include "report/class_report.h"
 
-#include <cmath>
-#include <system_error>
+#include <algorithm>
+#include <cstring>
 
 #include "course/course_format.h"
 #include "course/score_record.h"
-#include "course/text_file.h"
 #include "platform/cp437.h"
 #include "report/report_folder.h"
 
@@ -20,40 +19,73 @@ namespace {
 // A score file is under a hundred bytes; a file much larger is not one, and is not read whole.
 constexpr std::size_t kScoreFileLimit = 4096;
 constexpr std::size_t kBankLimit = 1 << 20;
+constexpr std::size_t kPassageLimit = 1 << 16;
+constexpr std::size_t kItemTableLimit = course::kItemHeadingBuffer + course::kItemEntries;
 
-// The name line as the programs store it (code page 437, as the terminal's keys are taken) in
-// UTF-8, without its line end; a control character becomes a blank.
-std::string name_text(const char* stored) {
-  std::string out;
-  for (const char* p = stored; *p != '\0' && *p != '\n'; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (byte >= 0x80)
-      platform::append_utf8(out, platform::cp437_to_unicode(byte));
-    else
-      out += byte < 0x20 || byte == 0x7F ? ' ' : static_cast<char>(byte);
-  }
-  return out;
+// A course line as a reader sees it: the window markup ("{", "}", "@") and the blanks around it
+// dropped.
+std::string shown_text(std::string_view line) {
+  std::string s;
+  for (const char c : line)
+    if (c != '{' && c != '}' && c != '@') s += c;
+  s.erase(0, s.find_first_not_of(' '));
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
 }
 
-// Why the text is not a score file any program wrote; empty when it is one.
-std::string score_file_problem(const std::string& text) {
-  if (text.empty()) return "the score file is empty";
-  const std::vector<std::string> lines = course::text_lines(text);
-  if (lines.size() != 6)
-    return "not a score file: " + std::to_string(lines.size()) +
-           " lines, where a score file has a name, four numbers and the answers";
-  static const std::array<const char*, 5> statuses = {"0", "1", "4", "5", "8"};
-  bool known = false;
-  for (const char* s : statuses) known = known || lines[3] == s;
-  if (!known) return "mode_status is \"" + lines[3] + "\"; it is 0, 1, 4, 5 or 8";
-  const std::string& answers = lines[5];
-  if (answers.size() != 75 && answers.size() != 85)
-    return "holds " + std::to_string(answers.size()) +
-           " answer codes; a score file holds 75 (85 from Tutorial Mode)";
-  for (std::size_t k = 0; k < answers.size(); ++k)
-    if ((answers[k] < '0' || answers[k] > '4') && answers[k] != '9')
-      return "answer " + std::to_string(k + 1) + " is not a code 0-4 or 9";
-  return {};
+// The words of the passage that its question k marks ("@k}{words}"), empty when none.
+std::string marked_words(const std::string& passage, int q) {
+  const std::string mark = "@" + std::to_string(q) + "}{";
+  const std::size_t at = passage.find(mark);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + mark.size();
+  const std::size_t end = passage.find_first_of("}\n", from);
+  return shown_text(passage.substr(from, end == std::string::npos ? end : end - from));
+}
+
+// The first line of question q: its stem, or where the question has none (its first line is
+// already choice A or F), the words it marks in the passage, in quotes.
+std::string question_line(const std::vector<std::string>& lines, const course::QuestionHeader& h,
+                          int s, const std::string& passage, int q) {
+  const course::RecordBlocks blocks = course::record_blocks(h, s);
+  if (blocks.text.count < 1 || blocks.text.first > static_cast<int>(lines.size())) return {};
+  const std::string first = shown_text(lines[blocks.text.first - 1]);
+  const char label = h.letter_set == 1 ? 'F' : 'A';
+  if (first.size() >= 2 && first[0] == label && first[1] == '.') {
+    const std::string words = marked_words(passage, (q - 1) % course::kQuestionsPerPassage + 1);
+    if (!words.empty()) return "\"" + words + "\"";
+  }
+  return first;
+}
+
+void add_attempt(Tally& tally, const course::ItemTable& table, const Student& s) {
+  ++tally.attempts;
+  ++tally.by_score[s.total];
+  tally.sum_total += s.total;
+  tally.sum_total_squared += static_cast<std::int64_t>(s.total) * s.total;
+  for (int q = 1; q <= course::kQuestions; ++q) {
+    const int code = s.answers[q - 1];
+    ItemSums& item = tally.items[q];
+    const int r = response_of(code);
+    ++item.chosen[r];
+    item.total_of_chosen[r] += s.total;
+    if (code == course::answer_key(table, q)) {
+      ++item.right;
+      item.total_of_right += s.total;
+      ++item.right_by_score[s.total];
+    }
+  }
+}
+
+Counted counted_as(int mode_status, const Options& options) {
+  switch (mode_status) {
+    case course::STATUS_TEST_COMPLETED: return Counted::kTest;
+    case course::STATUS_TEST_IN_PROGRESS:
+      return options.include_unfinished ? Counted::kTest : Counted::kNo;
+    case course::STATUS_TUTORIAL_IN_PROGRESS:
+    case course::STATUS_TUTORIAL_COMPLETED: return Counted::kTutorial;
+    default: return Counted::kNo;
+  }
 }
 
 }  // namespace
@@ -64,8 +96,7 @@ std::optional<std::string> load_course(ClassReport& report, const fs::path& cour
   const fs::path items = course / course::kItemFileName;
   if (!folder.is_open()) return items.string() + ": missing";
   // As far as Score & Analysis reads it, so that the figures are those the students saw.
-  const FileRead read =
-      folder.read(course::kItemFileName, course::kItemHeadingBuffer + course::kItemEntries, true);
+  const FileRead read = folder.read(course::kItemFileName, kItemTableLimit, true);
   if (!read.text) return items.string() + ": " + read.error;
   const course::ItemTableRead table = course::parse_item_table(*read.text);
   if (!table.heading) return items.string() + ": empty";
@@ -76,6 +107,13 @@ std::optional<std::string> load_course(ClassReport& report, const fs::path& cour
                            "see orq_course check");
 
   for (int p = 1; p <= course::kPassages; ++p) {
+    const FileRead passage = folder.read(course::passage_file_names[p], kPassageLimit, true);
+    const std::string text = passage.text.value_or("");
+    const std::string line1 = text.substr(0, text.find('\n'));
+    std::string title =
+        line1.substr(std::min(line1.find_first_not_of(" \t0123456789"), line1.size()));
+    if (!shown_text(title).empty()) report.passage_titles.push_back(shown_text(title));
+
     const FileRead b = folder.read(course::bank_file_names[p], kBankLimit);
     if (!b.text) {
       report.notes.push_back((course / course::bank_file_names[p]).string() + ": " + b.error +
@@ -87,8 +125,10 @@ std::optional<std::string> load_course(ClassReport& report, const fs::path& cour
     for (const int s : course::record_starts(lines[0])) {
       if (s < 1 || s > static_cast<int>(lines.size())) continue;
       const course::QuestionHeader h = course::parse_header(lines[s - 1]);
-      if (h.question_number >= 1 && h.question_number <= course::kQuestions)
-        report.letter_set[h.question_number] = h.letter_set == 1 ? 1 : 0;
+      const int q = h.question_number;
+      if (q < 1 || q > course::kQuestions) continue;
+      report.letter_set[q] = h.letter_set == 1 ? 1 : 0;
+      report.question_text[q] = question_line(lines, h, s, text, q);
     }
   }
   return std::nullopt;
@@ -105,91 +145,83 @@ void add_student(ClassReport& report, const fs::path& path) {
 
 void add_student(ClassReport& report, const std::string& name, const Folder& folder) {
   const FileRead read = folder.read(course::kScoreFileName, kScoreFileLimit);
+  const std::string file = course::kScoreFileName;
   if (!read.text) {
-    report.errors.push_back({name, std::string(course::kScoreFileName) + " " + read.error});
+    report.errors.push_back({name, file + " " + read.error});
     return;
   }
-  if (const std::string why = score_file_problem(*read.text); !why.empty()) {
-    report.errors.push_back({name, std::string(course::kScoreFileName) + ": " + why});
-    return;
+  std::string differences;
+  for (const course::ScoreFileProblem& p : course::score_file_problems(*read.text)) {
+    if (p.fault != course::ScoreFault::kField) {
+      report.errors.push_back({name, file + ": " + p.message});
+      return;
+    }
+    differences += (differences.empty() ? "" : "; ") + p.message;
   }
+  // The launcher copies the course into the folder: a folder whose copy differs worked another
+  // course, and its answers would be scored against the wrong key.
+  const FileRead own = folder.read(course::kItemFileName, kItemTableLimit, true);
+  if (own.text) {
+    const course::ItemTableRead table = course::parse_item_table(*own.text);
+    if (table.table.entry != report.table.entry || table.table.stored != report.table.stored) {
+      report.errors.push_back({name, std::string(course::kItemFileName) +
+                                         " differs from the course's: the folder worked another "
+                                         "course"});
+      return;
+    }
+  }
+  if (!differences.empty())
+    report.warnings.push_back(
+        {name, file + ": " + differences + "; read as Score & Analysis reads it"});
+
   course::ScoreRecord record;
   course::parse_scores(*read.text, record, course::ScoreReader::kTestMode);
-
   Student s;
-  s.folder = name;
-  s.name = name_text(record.student_name.data());
+  s.folder = static_cast<std::uint32_t>(report.folders.size());
+  report.folders.push_back(name);
+  std::memcpy(s.name.data(), record.student_name.data(), s.name.size());
+  s.name.back() = '\0';
   s.mode_status = record.mode_status;
-  s.counts = score::count_answers(report.table, record.answers);
+  for (int q = 0; q < course::kQuestions; ++q)
+    s.answers[q] = static_cast<std::uint8_t>(record.answers[q]);
+  s.total = static_cast<std::uint8_t>(score::count_answers(report.table, s.answers).total_correct);
   if (record.mode_status == course::STATUS_TEST_IN_PROGRESS ||
       record.mode_status == course::STATUS_TEST_COMPLETED)
-    s.time_used =
-        record.time_left >= course::kClearedTime ? 0 : course::kClearedTime - record.time_left;
-  const int total = s.counts.total_correct;
-  for (int q = 1; q <= course::kQuestions; ++q) {
-    const int code = record.answers[q - 1];
-    ItemSums& item = report.items[q];
-    if (code >= 1 && code <= 4) {
-      ++s.answered;
-      ++item.chosen[code - 1];
-    } else if (code == course::ANSWER_SKIPPED) {
-      ++s.skipped;
-      ++item.chosen[4];
-    } else {
-      ++s.unanswered;
-      ++item.chosen[5];
-    }
-    if (code == course::answer_key(report.table, q)) {
-      ++item.right;
-      item.total_of_right += total;
-    }
-  }
-  report.sum_total += total;
-  report.sum_total_squared += static_cast<std::int64_t>(total) * total;
-  report.students.push_back(std::move(s));
+    s.time_used = static_cast<std::int16_t>(
+        record.time_left >= course::kClearedTime ? 0 : course::kClearedTime - record.time_left);
+  s.counted = counted_as(record.mode_status, report.options);
+  if (s.counted == Counted::kTest) add_attempt(report.tests, report.table, s);
+  if (s.counted == Counted::kTutorial) add_attempt(report.tutorial, report.table, s);
+  report.students.push_back(s);
 }
 
-ItemFigures item_figures(const ClassReport& report, int q) {
-  ItemFigures f;
-  f.question = q;
-  f.topic = course::item_topic(report.table, q);
-  f.key = course::answer_key(report.table, q);
-  const std::int64_t n = static_cast<std::int64_t>(report.students.size());
-  f.students = static_cast<int>(n);
-  if (n == 0) return f;
-  const ItemSums& item = report.items[q];
-  f.facility_tenths = score::percent_tenths(item.right, f.students);
-  f.below_chance = 4 * static_cast<std::int64_t>(item.right) < n;
-  // x: 1 when the student had the item right; y: the rest score, the total without the item.
-  const std::int64_t n1 = item.right;
-  const std::int64_t sum_y = report.sum_total - n1;
-  const std::int64_t sum_y2 = report.sum_total_squared - 2 * item.total_of_right + n1;
-  const std::int64_t sum_xy = item.total_of_right - n1;
-  const std::int64_t numerator = n * sum_xy - n1 * sum_y;
-  const std::int64_t var_x = n * n1 - n1 * n1;
-  const std::int64_t var_y = n * sum_y2 - sum_y * sum_y;
-  if (var_x > 0 && var_y > 0) {
-    f.discrimination = static_cast<double>(numerator) /
-                       std::sqrt(static_cast<double>(var_x) * static_cast<double>(var_y));
-    f.negative = numerator < 0;
+std::string name_text(const Student& student) {
+  std::string out;
+  for (const char* p = student.name.data(); *p != '\0' && *p != '\n'; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte >= 0x80)
+      platform::append_utf8(out, platform::cp437_to_unicode(byte));
+    else
+      out += byte < 0x20 || byte == 0x7F ? ' ' : static_cast<char>(byte);
   }
-  return f;
+  return out;
+}
+
+std::vector<const Student*> students_in_order(const ClassReport& r) {
+  std::vector<const Student*> order;
+  order.reserve(r.students.size());
+  for (const Student& s : r.students) order.push_back(&s);
+  std::stable_sort(order.begin(), order.end(), [&](const Student* a, const Student* b) {
+    if (a->total != b->total) return a->total < b->total;
+    if (const int c = std::strcmp(a->name.data(), b->name.data()); c != 0) return c < 0;
+    return r.folders[a->folder] < r.folders[b->folder];
+  });
+  return order;
 }
 
 char choice_letter(const ClassReport& report, int question, int choice) {
-  static constexpr const char* kLetters = "ABCDFGHJ";
   if (choice < 1 || choice > 4) return '-';
-  return kLetters[choice - 1 + 4 * report.letter_set[question]];
-}
-
-TopicFigures topic_figures(const ClassReport& report, int topic) {
-  TopicFigures f;
-  f.topic = topic;
-  for (int q = 1; q <= course::kQuestions; ++q)
-    if (course::item_topic(report.table, q) == topic) ++f.questions;
-  f.asked = f.questions * static_cast<int>(report.students.size());
-  for (const Student& s : report.students) f.right += s.counts.topic_correct[topic];
-  return f;
+  return course::choice_labels[choice + 4 * report.letter_set[question]][0];
 }
 
 }  // namespace class_report

@@ -4,6 +4,7 @@
 // copies into every student's).
 #include <sys/stat.h>
 
+#include <ctime>
 #include <map>
 #include <ostream>
 #include <set>
@@ -22,21 +23,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUsage = "usage: orq_class_report COURSE FOLDER... [-o OUT]\n";
+constexpr const char* kUsage =
+    "usage: orq_class_report COURSE FOLDER... [-o OUT] [--title TEXT] [--include-unfinished]\n"
+    "       orq_class_report --help | --version\n";
 constexpr const char* kHelp =
-    "Reads the score file of each student FOLDER against the item table and question banks of\n"
-    "the course folder COURSE, and writes into OUT (by default the current folder):\n"
-    "  students.csv       one row per student: mode, counts, percent, time used, per group and "
-    "topic\n"
+    "Reads the score file of each student FOLDER against the item table and question\n"
+    "banks of the course folder COURSE, and writes into OUT (by default the current\n"
+    "folder):\n"
+    "  students.csv       one row per student: mode, counts, percent, time used, per\n"
+    "                     group and topic\n"
+    "  responses.csv      one row per student, the letter chosen for each question\n"
+    "                     (S skipped, - unanswered)\n"
+    "  items.csv          per question: the share and mean score of each response,\n"
+    "                     facility, discrimination, upper-lower index, flags\n"
     "  topics.csv         the class per topic\n"
-    "  items.csv          per question: the share of each choice, facility, discrimination, flags\n"
-    "  class_report.html  the three tables with bar charts, on one page\n"
-    "A folder whose score file is missing or broken is listed as FOLDER: MESSAGE and left out.\n"
-    "A folder named twice, by any path, is counted once.\n"
-    "Nothing is written into a student folder.\n"
+    "  distribution.csv   the number of attempts with each score\n"
+    "  tutorial.csv       Tutorial Mode's first tries, per question\n"
+    "  class_report.html  the whole-test figures, the tables, charts and a student x\n"
+    "                     question grid, on one page that prints on A4\n"
+    "The figures count completed tests only; every student is listed with their mode.\n"
     "\n"
-    "Exit status: 0 every folder read, 1 some folder not read or the course unreadable, 2 a usage\n"
-    "error.\n";
+    "  -o OUT                the folder of the report; never the course folder or a\n"
+    "                        student's, and a link in it is never written through\n"
+    "  --title TEXT          the class's title, for the page's heading\n"
+    "  --include-unfinished  count tests in progress as well\n"
+    "  --help, --version     this text; the version\n"
+    "\n"
+    "A folder whose score file is missing or broken, or that worked another course, is\n"
+    "listed as FOLDER: MESSAGE and left out. A folder named twice is counted once; the\n"
+    "report's own folder among the FOLDERs is skipped. Nothing is written into a\n"
+    "student folder, and a score file is read only inside its student's folder.\n"
+    "\n"
+    "Exit status: 0 every folder read, 1 some folder not read or the course unreadable,\n"
+    "2 a usage error.\n";
 
 using course_tool::escaped;
 
@@ -72,19 +91,42 @@ std::optional<OutputPlace> output_place(const std::string& out_dir) {
   return place;
 }
 
+// Today's date, for the page.
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[16] = "";
+  if (::localtime_r(&now, &local) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
 }  // namespace
 
 int run_report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return run_report(args, out, err, today());
+}
+
+int run_report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const std::string& made) {
   if (args.size() == 1 && args[0] == "--help") {
     out << kUsage << "\n" << kHelp;
     return 0;
   }
+  if (args.size() == 1 && args[0] == "--version") {
+    out << "orq_class_report " << ORQ_VERSION << "\n";
+    return 0;
+  }
   std::vector<std::string> operands;
   std::string out_dir = ".";
+  ClassReport report;
+  report.options.made = made;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o") {
-      if (i + 1 == args.size()) return usage_error(err, "-o needs a folder");
-      out_dir = args[++i];
+    if (args[i] == "-o" || args[i] == "--title") {
+      if (i + 1 == args.size()) return usage_error(err, args[i] + " needs a value");
+      (args[i] == "-o" ? out_dir : report.options.title) = args[i + 1];
+      ++i;
+    } else if (args[i] == "--include-unfinished") {
+      report.options.include_unfinished = true;
     } else if (args[i].size() > 1 && args[i][0] == '-') {
       return usage_error(err, "unknown option " + args[i]);
     } else {
@@ -102,7 +144,6 @@ int run_report(const std::vector<std::string>& args, std::ostream& out, std::ost
       return usage_error(err, "the report would be written into the course folder " + operands[0] +
                                   ", which every student's folder copies");
   }
-  ClassReport report;
   if (const std::optional<std::string> why = load_course(report, operands[0])) {
     out << escaped(*why) << "\n";
     return 1;
@@ -134,8 +175,10 @@ int run_report(const std::vector<std::string>& args, std::ostream& out, std::ost
     add_student(report, name, folder);
   }
   for (const std::string& note : report.notes) out << escaped(note) << "\n";
-  for (const FolderError& e : report.errors)
+  for (const FolderNote& e : report.errors)
     out << escaped(e.folder) << ": " << escaped(e.message) << "\n";
+  for (const FolderNote& w : report.warnings)
+    out << escaped(w.folder) << ": " << escaped(w.message) << "\n";
 
   const OutputFolder folder(place->path);
   if (!folder.is_open()) {
@@ -150,8 +193,11 @@ int run_report(const std::vector<std::string>& args, std::ostream& out, std::ost
   using Maker = void (*)(const ClassReport&, Sink&);
   const std::pair<const char*, Maker> files[] = {
       {"students.csv", write_students_csv},
-      {"topics.csv", write_topics_csv},
+      {"responses.csv", write_responses_csv},
       {"items.csv", write_items_csv},
+      {"topics.csv", write_topics_csv},
+      {"distribution.csv", write_distribution_csv},
+      {"tutorial.csv", write_tutorial_csv},
       {"class_report.html", write_report_html},
   };
   // Every name is checked before any file is written, so a refusal leaves the old report whole.

@@ -1,13 +1,12 @@
 // The tutorial question screen: one question beside its passage, worked in at most two tries.
 // Every choice opens its explanation at once; a wrong first try offers the hint and blocks that
 // choice for the second try; a wrong second try marks the best answer and explains it.
-#include "course/question_screen.h"
-
 #include <cstdio>
 #include <string>
 
 #include "course/course_files.h"
 #include "course/passage_viewer.h"
+#include "course/question_screen.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "tutorial/tutorial_mode.h"

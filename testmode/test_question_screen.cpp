@@ -1,9 +1,8 @@
 // The test question screen: one question beside its passage, and the answer loop that moves the
 // "X" over SKIP and the four choices while the clock runs.
-#include "course/question_screen.h"
-
 #include "course/course_files.h"
 #include "course/passage_viewer.h"
+#include "course/question_screen.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "testmode/test_mode.h"
