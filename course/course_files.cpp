@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "course/text_file.h"
+#include "course/format/text_file.h"
 #include "platform/platform.h"
 #include "winlib/window.h"
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "course/course_format.h"
-#include "course/tables.h"
-#include "course/text_file.h"
+#include "course/format/course_format.h"
+#include "course/format/tables.h"
+#include "course/format/text_file.h"
 
 namespace course {
 

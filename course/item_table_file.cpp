@@ -1,6 +1,6 @@
 // Loading the item table from its file in text mode, with the program's fatal errors.
 #include "course/course_files.h"
-#include "course/item_table.h"
+#include "course/format/item_table.h"
 #include "winlib/window.h"
 
 namespace course {
