@@ -37,8 +37,14 @@ std::string time_left_text(int seconds) {
   return text;
 }
 
+void count_hidden_time_from_now() { state.hidden_given_back = platform::hidden_seconds(); }
+
 bool clock_step() {
   state.last_reading = platform::system_time();
+  // While the terminal was too small the test was hidden: the student did not have that time.
+  const std::int32_t hidden = platform::hidden_seconds();
+  state.deadline += hidden - state.hidden_given_back;
+  state.hidden_given_back = hidden;
   if (state.last_reading > state.deadline) {
     state.time_expired = 1;
     save_scores();

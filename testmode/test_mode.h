@@ -28,9 +28,13 @@ struct TestRun {
   std::int32_t deadline = 0;
   std::int32_t last_reading = 0;
   int time_expired = 0;
-  course::CoursePlace place;  // the question on screen
+  std::int32_t hidden_given_back = 0;  // seconds of hidden screen already added to the deadline
+  course::CoursePlace place;           // the question on screen
 };
 extern TestRun state;
+
+// From the clock's start, the seconds that the screen is hidden move the deadline on.
+void count_hidden_time_from_now();
 
 using course::RESULT_EXIT;
 using course::RESULT_PREVIOUS;

@@ -25,6 +25,7 @@ int start_line(int index) { return course::question_start[index]; }
 void start_clock() {
   state.last_reading = platform::system_time();
   state.deadline = state.last_reading + state.score.time_left;
+  count_hidden_time_from_now();
 }
 
 // A hang-up or termination while the test runs keeps the student's work, as Esc does.
