@@ -51,6 +51,10 @@ struct TestModeRun {
 struct TermCase {
   const char* term;
   bool colour;
+  // Whether blanks go as erases to the end of a row: where the terminal keeps the pen's
+  // background in them (bce), or without colours; a terminal without bce would show the blanks of
+  // the black background in its own.
+  bool erases;
 };
 
 class TestModeScreen : public testing::TestWithParam<TermCase> {};
@@ -116,6 +120,8 @@ TEST_P(TestModeScreen, ShowsTheLayoutInItsColoursAndEndsOnEsc) {
             << "colour at " << row << "," << col;
       }
 
+  EXPECT_EQ(t.output().find("\x1b[K") != std::string::npos, GetParam().erases);
+
   // A lone Esc arrives at once (not after the usual second of waiting for more): the program
   // saves and ends with -99.
   const auto sent = std::chrono::steady_clock::now();
@@ -125,17 +131,18 @@ TEST_P(TestModeScreen, ShowsTheLayoutInItsColoursAndEndsOnEsc) {
   EXPECT_TRUE(t.in_shell_modes());
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TestModeScreen,
-                         testing::Values(TermCase{"xterm-256color", true}, TermCase{"xterm", true},
-                                         TermCase{"tmux-256color", true}, TermCase{"screen", true},
-                                         TermCase{"linux", true}, TermCase{"vt100", false},
-                                         TermCase{"xterm-256color", false}),
-                         [](const testing::TestParamInfo<TermCase>& info) {
-                           std::string name = info.param.term;
-                           for (char& ch : name)
-                             if (ch == '-') ch = '_';
-                           return name + (info.param.colour ? "" : "_no_colour");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TestModeScreen,
+    testing::Values(TermCase{"xterm-256color", true, true}, TermCase{"xterm", true, true},
+                    TermCase{"tmux-256color", true, false}, TermCase{"screen", true, false},
+                    TermCase{"linux", true, true}, TermCase{"vt100", false, true},
+                    TermCase{"xterm-256color", false, true}),
+    [](const testing::TestParamInfo<TermCase>& info) {
+      std::string name = info.param.term;
+      for (char& ch : name)
+        if (ch == '-') ch = '_';
+      return name + (info.param.colour ? "" : "_no_colour");
+    });
 
 // Without an alternate screen the last screen stays on the terminal: the shell's prompt comes on
 // a line of its own under it, not over the answer boxes where the cursor stood.
