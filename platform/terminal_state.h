@@ -95,6 +95,7 @@ struct TerminalConsole::State {
   // The look (foreground and background) of a cell that is a blank an erase (el, ech, clear) gives
   // as it is, in that look's pen; kNotErasable otherwise.
   static constexpr int kNotErasable = -1;
+  static constexpr int kPenColours = 17;  // -1 (the terminal's own) and 0 to 15
   int erase_look(std::uint32_t value) const;
   void set_erase_pen(int erase);
   // Whether the cells from the terminal's cursor up to this one, on its row, are few and all in
