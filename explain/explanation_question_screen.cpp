@@ -163,7 +163,8 @@ int explain_question(const course::QuestionBank& bank, int s, const course::Help
   Shown q;
   q.header = course::read_header(bank, s);
   const course::QuestionHeader& h = q.header;
-  if (course::follow_passage(h.passage_number, passage) && notice_open) passage_under_notice = true;
+  if (course::follow_passage(h.passage_number, h.question_number, passage) && notice_open)
+    passage_under_notice = true;
   q.letter_offset = h.letter_set == 1 ? 4 : 0;
   if (state.review_filter != ALL) open_search_notice();
 

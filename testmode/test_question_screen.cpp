@@ -56,7 +56,7 @@ int answer_loop(int start_code, const char* key_set, const course::HelpText& hel
 int show_question(const course::QuestionBank& bank, int record_line, const course::HelpText& help,
                   course::PassageText& passage) {
   const course::QuestionHeader header = course::read_header(bank, record_line);
-  course::follow_passage(header.passage_number, passage);
+  course::follow_passage(header.passage_number, header.question_number, passage);
   course::follow_mark(header.question_number, passage);
   course::write_question_rows(header.question_number, course::NumberFormat::kTest, state.score);
   course::write_question_text(bank, record_line, header.text_lines);

@@ -229,7 +229,7 @@ void store_first_choice(int index) {
 
 void show_question_rows(int record_line) {
   const course::QuestionHeader& h = question.header;
-  course::follow_passage(h.passage_number, *question.passage);
+  course::follow_passage(h.passage_number, h.question_number, *question.passage);
   course::follow_mark(h.question_number, *question.passage);
   course::write_question_rows(h.question_number, course::NumberFormat::kPadded, state.score);
   if (h.topic_code >= 1 && h.topic_code <= 6) ++state.topic_tally[h.topic_code].questions_seen;

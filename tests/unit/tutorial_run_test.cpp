@@ -93,6 +93,35 @@ TEST(TutorialRun, ThePassageWindowFollowsTheMarkOfTheQuestion) {
   EXPECT_EQ(t.console.text(3, 4, 16), "Passage 3 line 8");
 }
 
+// Bank 3 with question 32's header naming no passage (0) and topic 9, which no topic has.
+std::string bank_3_with_a_bare_question() {
+  std::string bank = tutorial_course::question_bank_file(3, 15);
+  std::size_t line = 0;
+  while (bank.compare(line + 18, 3, " 32") != 0) line = bank.find('\n', line) + 1;
+  bank.replace(line + 36, 3, "  0");
+  bank.replace(line + 42, 3, "  9");
+  return bank;
+}
+
+TEST(TutorialRun, AQuestionNamingNoPassageOrTopicShowsItsBanksPassageAndNoTopic) {
+  // Resumed at it, the window shows the passage of its bank.
+  TutorialRun at(std::string(31, '9') + zeros(44));
+  at.folder.write("orqv03.dat", bank_3_with_a_bare_question());
+  at.console.key(space);
+  at.run_until_waiting();
+  EXPECT_EQ(at.question_number(), "32");
+  EXPECT_EQ(at.console.text(3, 4, 16), "Passage 3 line 2");
+  EXPECT_EQ(at.console.text(1, 52, 27), "TOPIC:                     ");
+  // Reached from question 31, the passage stays and 31's topic goes.
+  TutorialRun after(std::string(30, '9') + zeros(45));
+  after.folder.write("orqv03.dat", bank_3_with_a_bare_question());
+  after.console.key(space).key(kKeyUp).type("d ");
+  after.run_until_waiting();
+  EXPECT_EQ(after.question_number(), "32");
+  EXPECT_EQ(after.console.text(3, 4, 16), "Passage 3 line 3");
+  EXPECT_EQ(after.console.text(1, 52, 27), "TOPIC:                     ");
+}
+
 TEST(TutorialRun, AWorkedCourseShowsTestCompletedAndWritesNothing) {
   // Every question of the course answered: all 75, or the three that the last passage holds.
   for (const std::string& answers :
