@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,15 @@ TEST(TutorialRun, CompletionLooksAtEveryQuestionTheCourseHolds) {
   EXPECT_EQ(t.saved(), score_file("Pat Lee", 8, std::string(63, '1') + zeros(22)));
   EXPECT_EQ(t.question_number(), "21");
   EXPECT_EQ(t.console.text(11, 3, 19), "Stem of question 21");
+
+  // A bank that cannot be read counts as whole: the save goes on, and the course is not called
+  // completed on a guess.
+  TutorialRun gone(answers);
+  std::filesystem::remove(gone.folder.path() / "orqv05.dat");
+  gone.console.key(space).type("f ");
+  gone.run_until_waiting();
+  EXPECT_EQ(gone.saved(), score_file("Pat Lee", 5, std::string(63, '1') + zeros(22)));
+  EXPECT_EQ(gone.question_number(), "21");
 }
 
 TEST(TutorialRun, AHangUpOrTerminationSavesAsEscDoes) {
