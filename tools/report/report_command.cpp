@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "course/score_record.h"
+#include "course/format/score_record.h"
 #include "report/class_report.h"
 #include "report/report_folder.h"
 #include "report/report_output.h"
