@@ -36,16 +36,8 @@ void build_question_start() { question_start = record_starts(length_line.data())
 
 std::int32_t read_question_bank(QuestionBank& bank, const char* file_name, BankLoader loader) {
   const std::int32_t began = platform::system_time();
-  {
-    TextFile file(file_name);
-    if (!file.is_open()) winlib::fatal_error(winlib::ERR_OPEN, "READ_FILE");
-    // A file of more than 397 lines is outside the format: its first 398 lines are kept.
-    for (int i = 1; i < QuestionBank::kLines; ++i) {
-      const LineRead r = file.read_line(bank.line[i].data(), QuestionBank::kWidth);
-      if (r == LineRead::kError) winlib::fatal_error(winlib::ERR_IO, "READ_FILE");
-      if (r == LineRead::kEnd) break;
-    }
-  }
+  // A file of more than 397 lines is outside the format: its first 398 lines are kept.
+  stop_unless_read(load_line_table(bank, file_name), "READ_FILE");
   copy_line(length_line, bank.line[1]);
   build_question_start();
   copy_line(spare_line, bank.line[2]);
@@ -66,30 +58,26 @@ int questions_in_bank(int passage) {
 }
 
 void read_passage(PassageText& passage, const char* file_name) {
-  TextFile file(file_name);
-  if (!file.is_open()) winlib::fatal_error(winlib::ERR_OPEN, "PAR_FILE");
-  for (int i = 1; i < PassageText::kLines; ++i) {
-    const LineRead r = file.read_line(passage.line[i].data(), PassageText::kWidth);
-    if (r == LineRead::kError) winlib::fatal_error(winlib::ERR_IO, "PAR_FILE");
-    if (r == LineRead::kEnd) return;
-  }
+  stop_unless_read(load_line_table(passage, file_name), "PAR_FILE");
 }
 
 int passage_line_count(const PassageText& passage) {
   return passage_line_count(std::string_view(line_at(passage, 1)));
 }
 
-std::string read_file_text(const char* file_name, std::size_t limit, const char* routine) {
-  TextFile file(file_name);
-  if (!file.is_open()) winlib::fatal_error(winlib::ERR_OPEN, routine);
-  std::string text;
-  while (text.size() < limit) {
-    const int ch = file.get();
-    if (ch == TextFile::kError) winlib::fatal_error(winlib::ERR_IO, routine);
-    if (ch == TextFile::kEnd) break;
-    text.push_back(static_cast<char>(ch));
+void stop_unless_read(TextRead result, const char* routine) {
+  switch (result) {
+    case TextRead::kRead: return;
+    case TextRead::kCannotOpen: winlib::fatal_error(winlib::ERR_OPEN, routine);
+    case TextRead::kReadFailed: break;
   }
-  return text;
+  winlib::fatal_error(winlib::ERR_IO, routine);
+}
+
+std::string read_file_text(const char* file_name, std::size_t limit, const char* routine) {
+  FileText read = read_file(file_name, limit);
+  stop_unless_read(read.result, routine);
+  return std::move(read.text);
 }
 
 }  // namespace course

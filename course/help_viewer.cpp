@@ -1,30 +1,18 @@
 // Loading a help file, finding a section through the help_index and showing it until Space.
 #include "course/help_viewer.h"
 
-#include "course/text_file.h"
+#include "course/course_files.h"
 #include "platform/keys.h"
 #include "winlib/window.h"
 
 namespace course {
 
-namespace {
-
-// Fills slots 1 .. size - 1 (the capacity) from the file.
-template <typename Table>
-void load_lines(Table& help, const char* file_name) {
-  TextFile file(file_name);
-  if (!file.is_open()) winlib::fatal_error(winlib::ERR_OPEN, "HELP_FILE");
-  for (int n = 1; n < Table::kLines; ++n) {
-    const LineRead r = file.read_line(help.line[n].data(), Table::kWidth);
-    if (r == LineRead::kError) winlib::fatal_error(winlib::ERR_IO, "HELP_FILE");
-    if (r == LineRead::kEnd) return;
-  }
+void load_help(HelpText& help, const char* file_name) {
+  stop_unless_read(load_line_table(help, file_name), "HELP_FILE");
 }
-
-}  // namespace
-
-void load_help(HelpText& help, const char* file_name) { load_lines(help, file_name); }
-void load_help(MenuHelpText& help, const char* file_name) { load_lines(help, file_name); }
+void load_help(MenuHelpText& help, const char* file_name) {
+  stop_unless_read(load_line_table(help, file_name), "HELP_FILE");
+}
 
 HelpSection find_section(HelpLines help, int section) {
   if (help.size() < 2 || section < 0 || section > 8) return {};

@@ -57,28 +57,42 @@ LineRead TextFile::read_line(char* buffer, int size) {
 }
 
 namespace {
-std::optional<std::string> read_all(TextFile& file, std::size_t limit) {
-  if (!file.is_open()) return std::nullopt;
-  std::string text;
-  while (text.size() < limit) {
+
+FileText read_all(TextFile& file, std::size_t limit) {
+  if (!file.is_open()) return {TextRead::kCannotOpen, {}};
+  FileText out;
+  while (out.text.size() < limit) {
     const int ch = file.get();
-    if (ch == TextFile::kError) return std::nullopt;
+    if (ch == TextFile::kError) return {TextRead::kReadFailed, {}};
     if (ch == TextFile::kEnd) break;
-    text.push_back(static_cast<char>(ch));
+    out.text.push_back(static_cast<char>(ch));
   }
-  return text;
+  return out;
+}
+
+std::optional<std::string> text_of(FileText read) {
+  if (read.result != TextRead::kRead) return std::nullopt;
+  return std::move(read.text);
 }
 
 }  // namespace
 
-std::optional<std::string> read_text(const char* name, std::size_t limit) {
+FileText read_file(const char* name, std::size_t limit) {
   TextFile file(name);
   return read_all(file, limit);
 }
 
-std::optional<std::string> read_text(platform::InputFile file, std::size_t limit) {
+FileText read_file(platform::InputFile file, std::size_t limit) {
   TextFile text(std::move(file));
   return read_all(text, limit);
+}
+
+std::optional<std::string> read_text(const char* name, std::size_t limit) {
+  return text_of(read_file(name, limit));
+}
+
+std::optional<std::string> read_text(platform::InputFile file, std::size_t limit) {
+  return text_of(read_file(std::move(file), limit));
 }
 
 }  // namespace course

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "course/tables.h"
 #include "platform/file_store.h"
 
 namespace course {
@@ -37,9 +38,32 @@ class TextFile {
   bool ended_ = false;
 };
 
-// The whole file as the reads above see it, at most limit characters; nothing when it cannot be
-// opened or a read fails.
+// Whether a file could be read, for the callers that tell the two failures apart.
+enum class TextRead { kRead, kCannotOpen, kReadFailed };
+
+// The whole file as the reads above see it, at most limit characters (the rest is not read).
+struct FileText {
+  TextRead result = TextRead::kRead;
+  std::string text;  // what was read; empty unless kRead
+};
+FileText read_file(const char* name, std::size_t limit);
+FileText read_file(platform::InputFile file, std::size_t limit);
+// The same, with nothing for either failure.
 std::optional<std::string> read_text(const char* name, std::size_t limit);
 std::optional<std::string> read_text(platform::InputFile file, std::size_t limit);
+
+// Fills slots 1 .. Lines - 1 of a line table from the file, line by line as far as the file
+// reaches; the slots past its end keep what they held.
+template <int Lines, int Width>
+TextRead load_line_table(LineTable<Lines, Width>& table, const char* name) {
+  TextFile file(name);
+  if (!file.is_open()) return TextRead::kCannotOpen;
+  for (int i = 1; i < Lines; ++i) {
+    const LineRead r = file.read_line(table.line[i].data(), Width);
+    if (r == LineRead::kError) return TextRead::kReadFailed;
+    if (r == LineRead::kEnd) break;
+  }
+  return TextRead::kRead;
+}
 
 }  // namespace course

@@ -18,9 +18,10 @@ constexpr std::array<const char*, 9> kChoiceTexts = {
     "skipped", " A ", " B ", " C ", " D ", " F ", " G ", " H ", " J ",
 };
 
-// What the key loop gives back for the two keys the question itself serves.
-constexpr int kToggleExplanation = 99;
-constexpr int kToggleChoices = 98;
+// What the key loop gives back for the two keys the question itself serves: apart from the answer
+// codes and the navigation results, and never an exit code.
+constexpr int kToggleExplanation = 1001;
+constexpr int kToggleChoices = 1002;
 
 // An open explanation whose top row lies above this reaches into the passage window.
 constexpr int kBelowPassageWindow = 10;

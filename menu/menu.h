@@ -8,12 +8,13 @@
 #include "course/results.h"
 #include "course/score_file.h"
 #include "course/tables.h"
+#include "winlib/window.h"
 
 namespace menu {
 
 using course::RESULT_EXIT;
 inline constexpr int RESULT_TITLE_EXIT = -88;
-inline constexpr int kChildFailed = 99;
+inline constexpr int kChildFailed = winlib::kFatalExitCode;
 
 inline constexpr const char* kMenuTitle = " ORQ ENGLISH MENU : TEST #1 ";
 inline constexpr const char* kLogoFile = "orqlogo.pic";

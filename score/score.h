@@ -23,7 +23,10 @@ extern std::unique_ptr<course::HelpText> help_text;
 void show_start_help();
 // Rows 0 to 5 of window 0: the student and the four totals.
 void show_summary();
-// The two tables and the key line; returns 99 on F9, ends the program with -99 on Esc.
+// What show_analysis gives on F9: apart from the navigation results, and never an exit code.
+inline constexpr int RESULT_PRINT = 1001;
+// The two tables and the key line; returns RESULT_PRINT on F9, ends the program with RESULT_EXIT on
+// Esc.
 int show_analysis();
 
 // Tests the printer and sends the report as one job; window 9 tells when it cannot.

@@ -92,7 +92,7 @@ int show_analysis() {
   for (;;) {
     const std::uint16_t k = window_getche(0);
     if (platform::is_char_key(k, platform::kKeyEsc)) platform::exit_program(course::RESULT_EXIT);
-    if (k == platform::kKeyF9) return 99;
+    if (k == platform::kKeyF9) return RESULT_PRINT;
   }
 }
 
@@ -118,7 +118,7 @@ void orq_es_main() {
   counts = count_answers(item_table, scores.answers);
   show_summary();
   for (;;)
-    if (show_analysis() == 99) print_report();
+    if (show_analysis() == RESULT_PRINT) print_report();
 }
 
 }  // namespace score

@@ -25,8 +25,9 @@ constexpr int kExplanationWindow = 2;
 constexpr int kHintWindow = 3;
 constexpr int kLetterRow = 21;
 constexpr int kBoxRow = 22;
-// F2 pressed after a wrong first try.
-constexpr int RESULT_HINT = 99;
+// F2 pressed after a wrong first try: apart from the answer codes and the navigation results, and
+// never an exit code.
+constexpr int RESULT_HINT = 1001;
 
 constexpr const char* kAnswerKeys[2] = {"abcd", "fghj"};
 constexpr const char* kLetterRows[2] = {"  A      B      C      D", "  F      G      H      J"};

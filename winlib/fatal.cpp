@@ -38,7 +38,7 @@ void fatal_error(int number, const char* routine, const char* detail) {
   std::string_view message(line, std::strlen(line));
   if (message.ends_with('\n')) message.remove_suffix(1);
   platform::leave_error_message(message);
-  platform::exit_program(99);
+  platform::exit_program(kFatalExitCode);
 }
 
 int printer_ready() {

@@ -28,8 +28,11 @@ constexpr std::array<FrameChars, 5> kFrames = {{
     {186, 196, 214, 183, 211, 189, 7},    // FRAME_DOUBLE_SIDES
 }};
 
+constexpr int kLastRow = platform::kRows - 1;
+constexpr int kLastColumn = platform::kColumns - 1;
+
 std::uint8_t* cell(int row, int col) {
-  const int off = row * 160 + col * 2;
+  const int off = (row * platform::kColumns + col) * 2;
   if (screen_base == nullptr || off < 0 || off + 1 >= platform::kCellBytes) return nullptr;
   return screen_base + off;
 }
@@ -128,8 +131,9 @@ void start_screen() {
 
 void make_window(int n, const char* title, int top, int left, int bottom, int right, int framed) {
   if (n > 10 || n < 0) fatal_error(ERR_TOO_MANY_WINDOWS, "MAKE_WINDOW");
-  if (top > 24 || top < 0 || left > 78 || left < 0) fatal_error(ERR_RANGE, "MAKE_WINDOW");
-  if (bottom > 24 || right > 79) fatal_error(ERR_WONT_FIT, "MAKE_WINDOW");
+  if (top > kLastRow || top < 0 || left > kLastColumn - 1 || left < 0)
+    fatal_error(ERR_RANGE, "MAKE_WINDOW");
+  if (bottom > kLastRow || right > kLastColumn) fatal_error(ERR_WONT_FIT, "MAKE_WINDOW");
   const long cells = static_cast<long>(bottom - top + 1) * (right - left + 1);
   if (cells < 0) fatal_error(ERR_NO_MEMORY, "MAKE_WINDOW");
   Window& w = window_table[n];
@@ -221,20 +225,21 @@ int window_xy(int n, int row, int column) {
 
 void screen_puts(int row, int column, const char* text, int attribute) {
   // Runs on into the next row past column 79, as the cell memory does; nothing past row 24.
-  int pos = row * 80 + column;
+  int pos = row * platform::kColumns + column;
   for (const char* p = text; *p != '\0'; ++p, ++pos)
     put_cell(0, pos, static_cast<unsigned char>(*p), attribute);
 }
 
 void screen_putchar(int row, int column, int ch, int attribute) {
-  if (row >= 0 && row < 25 && column >= 0 && column < 80) put_cell(row, column, ch, attribute);
+  if (row >= 0 && row < platform::kRows && column >= 0 && column < platform::kColumns)
+    put_cell(row, column, ch, attribute);
 }
 
 void scroll_window(int direction) {
   platform::scroll(direction == 6, scroll_top, scroll_left, scroll_bottom, scroll_right, 1, 0);
 }
 
-void clear_screen() { platform::scroll(true, 0, 0, 24, 79, 0, 7); }
+void clear_screen() { platform::scroll(true, 0, 0, kLastRow, kLastColumn, 0, 7); }
 
 int get_video_mode() { return platform::video_mode() & 0xFF; }
 

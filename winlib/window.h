@@ -82,8 +82,11 @@ std::uint16_t window_getche(int n);
 std::uint16_t wait_for_keys(std::initializer_list<std::uint16_t> keys, int n = -1);
 int char_index(const char* text, int ch);
 
+// The exit code of a program that ends by fatal_error; the menu tells a failed child by it.
+inline constexpr int kFatalExitCode = 99;
+
 // The one failure path: clears the screen, prints the error 23 times through the console (then the
-// detail line, when there is one) and ends the program with exit code 99.
+// detail line, when there is one) and ends the program with kFatalExitCode.
 enum ErrorNumber : int {
   ERR_RECORD_ZERO = 0,
   ERR_TOO_MANY_WINDOWS = 1,

@@ -225,8 +225,13 @@ TEST_F(CourseFiles, StopsWithTheLoadersErrors) {
         << course_test::planted_name(what);
     EXPECT_EQ(fatal_message(screen.console, [&] { course::read_passage(passage, "orqv03.p1"); }),
               opens ? "ERROR : I/O error PAR_FILE" : "ERROR : can't open file PAR_FILE")
+        << course_test::planted_name(what);  // The one reader under every loader tells the two
+                                             // apart for callers of its own.
+    EXPECT_EQ(course::read_file("orqv03.dat", 100).result,
+              opens ? course::TextRead::kReadFailed : course::TextRead::kCannotOpen)
         << course_test::planted_name(what);
   }
+  EXPECT_EQ(course::read_file("nowhere.dat", 100).result, course::TextRead::kCannotOpen);
 }
 
 }  // namespace
