@@ -122,15 +122,20 @@ Road programs_road(const fs::path& course, std::vector<bench::RecordedCell>& scr
   Folder folder(fs::temp_directory_path());
   copy_course(course, folder.path);
   e2e::Terminal t({.program = e2e::program("orq_menu"), .folder = folder.path.string()});
-  if (!t.wait_for_text("<SPACE BAR> START", kPastLogo)) return road;
+  auto failed = [&](const char* step) {
+    std::fprintf(stderr, "(the menu's road stopped %s)\n%s", step, t.screen_dump().c_str());
+    return road;
+  };
+  if (!t.wait_for_text("<SPACE BAR> START", kPastLogo)) return failed("before the title screen");
   t.send(e2e::keys::kSpace);
-  if (!t.wait_until([&] { return menu_shown(t); })) return road;
+  if (!t.wait_until([&] { return menu_shown(t); })) return failed("before the menu");
   t.send("b");
-  if (!t.wait_until([&] { return test_mode_introduction(t); })) return road;
+  if (!t.wait_until([&] { return test_mode_introduction(t); })) return failed("before Test Mode");
   t.settle(kQuiet);
   t.send(e2e::keys::kSpace);
-  if (!t.wait_until([&] { return first_question(t); })) return road;
+  if (!t.wait_until([&] { return first_question(t); })) return failed("before question 1");
   road.to_menu = bytes_of(t, e2e::keys::kEsc, [&] { return menu_shown(t); });
+  if (road.to_menu < 0) return failed("before the menu came back");
   record_screen(t, screens);
   return road;
 }

@@ -15,5 +15,6 @@ timeout 300 build-bench/bin/console_bench || status=$?
 # From the build folder: its course builds and copies go on the same disk as the burst's course.
 (cd build-bench && timeout 300 bin/program_bench) || status=$?
 timeout 300 build-bench/bin/class_report_bench || status=$?
+cmake --build build-bench -j "$(nproc)" --target classroom_bench >/dev/null && timeout 480 build-bench/bin/classroom_bench || status=$?
 [ "$status" -eq 124 ] && echo "A benchmark ran past its deadline and was stopped." >&2
 exit 0

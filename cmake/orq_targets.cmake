@@ -4,11 +4,24 @@
 # root: each library offers its own folder through a directory of the build tree that holds only a
 # link named after that folder, so a source can include only the folders of the libraries it links.
 
-# orq_expose(TARGET) offers the current source folder to TARGET and to whatever links it.
+# orq_expose(TARGET [NESTED]) offers the current source folder to TARGET and to whatever links it:
+# by its name, or with NESTED by its parent's name and its own ("course/format"), for a library
+# whose folder lies inside another library's folder.
 function(orq_expose target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NESTED" "" "")
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(arg_NESTED)
+    get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+    get_filename_component(parent ${parent} NAME)
+    set(folder ${parent}/${folder})
+  endif()
   set(root ${CMAKE_BINARY_DIR}/include/${target})
-  file(MAKE_DIRECTORY ${root})
+  # A build folder made before the library moved down may hold a link for the whole parent.
+  if(arg_NESTED AND IS_SYMLINK ${root}/${parent})
+    file(REMOVE ${root}/${parent})
+  endif()
+  get_filename_component(link_folder ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${link_folder})
   if(NOT EXISTS ${root}/${folder})
     file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
   endif()
@@ -20,12 +33,16 @@ function(orq_expose target)
   endif()
 endfunction()
 
-# orq_library(NAME SOURCES file... [LINKS target...]): a static library of the current folder.
-# Every such library is linked into the unit tests.
+# orq_library(NAME [NESTED] SOURCES file... [LINKS target...]): a static library of the current
+# folder (NESTED: as orq_expose). Every such library is linked into the unit tests.
 function(orq_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NESTED" "" "SOURCES;LINKS")
   add_library(${name} STATIC ${arg_SOURCES})
-  orq_expose(${name})
+  if(arg_NESTED)
+    orq_expose(${name} NESTED)
+  else()
+    orq_expose(${name})
+  endif()
   target_link_libraries(${name} PUBLIC ${arg_LINKS})
   set_property(GLOBAL APPEND PROPERTY ORQ_LIBRARIES ${name})
 endfunction()

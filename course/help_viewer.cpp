@@ -8,10 +8,10 @@
 namespace course {
 
 void load_help(HelpText& help, const char* file_name) {
-  stop_unless_read(load_line_table(help, file_name), "HELP_FILE");
+  stop_unless_read(load_line_table(help, file_name), "HELP_FILE", file_name);
 }
 void load_help(MenuHelpText& help, const char* file_name) {
-  stop_unless_read(load_line_table(help, file_name), "HELP_FILE");
+  stop_unless_read(load_line_table(help, file_name), "HELP_FILE", file_name);
 }
 
 HelpSection find_section(HelpLines help, int section) {

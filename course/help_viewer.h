@@ -5,18 +5,11 @@
 #include <array>
 #include <span>
 
-#include "course/course_format.h"
-#include "course/tables.h"
-#include "course/window_places.h"
+#include "course/format/course_format.h"
+#include "course/format/tables.h"
+#include "course/format/window_places.h"
 
 namespace course {
-
-inline constexpr const char* kMenuHelpFile = "menu1.hlp";
-inline constexpr const char* kTestHelpFile = "orq_e.hlp";
-inline constexpr const char* kExplanationHelpFile = "orq_ex.hlp";
-inline constexpr const char* kTutorialHelpFile = "orq_et.hlp";
-inline constexpr const char* kAnalysisHelpFile = "orq_es.hlp";
-inline constexpr const char* kIntroHelpFile = "intro.hlp";  // the introduction's pages
 
 // Either help table, seen as its slots (both are 75 characters wide).
 using HelpLines = std::span<const std::array<char, 75>>;

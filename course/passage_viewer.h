@@ -2,8 +2,8 @@
 // moves a line at a time, the full view paged by 19 lines, and the key label that names the keys.
 #pragma once
 
-#include "course/tables.h"
-#include "course/window_places.h"
+#include "course/format/tables.h"
+#include "course/format/window_places.h"
 
 namespace course {
 

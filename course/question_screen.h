@@ -8,11 +8,11 @@
 #include <memory>
 #include <span>
 
+#include "course/format/tables.h"
+#include "course/format/window_places.h"
 #include "course/help_viewer.h"
 #include "course/passage_viewer.h"
 #include "course/score_file.h"
-#include "course/tables.h"
-#include "course/window_places.h"
 
 namespace course {
 

@@ -1,7 +1,7 @@
 // The score file se_orq.dat on disk: every program's reading and writing of it.
 #pragma once
 
-#include "course/score_record.h"
+#include "course/format/score_record.h"
 
 namespace course {
 

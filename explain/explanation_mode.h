@@ -2,10 +2,10 @@
 // share, and their entries.
 #pragma once
 
+#include "course/format/tables.h"
 #include "course/question_screen.h"
 #include "course/results.h"
 #include "course/score_file.h"
-#include "course/tables.h"
 
 namespace explain {
 

@@ -4,9 +4,9 @@
 
 #include <array>
 
+#include "course/format/tables.h"
 #include "course/help_viewer.h"
 #include "course/results.h"
-#include "course/tables.h"
 
 namespace intro {
 

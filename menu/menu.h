@@ -5,9 +5,9 @@
 #include <array>
 #include <string>
 
+#include "course/format/tables.h"
 #include "course/results.h"
 #include "course/score_file.h"
-#include "course/tables.h"
 #include "winlib/window.h"
 
 namespace menu {

@@ -63,7 +63,6 @@ PrintOutcome print_job(std::string_view title, std::string_view bytes) {
 ChildResult run_child(const std::string& path) { return console().run_child(path); }
 void drop_typed_keys() { console().drop_typed_keys(); }
 void leave_error_message(std::string_view text) { console().leave_error_message(text); }
-std::string take_error_message() { return console().take_error_message(); }
 std::string program_folder() { return console().program_folder(); }
 bool graphics_begin() { return console().graphics_begin(); }
 void graphics_end() { console().graphics_end(); }

@@ -121,7 +121,7 @@ PrintOutcome HeadlessConsole::print_job(std::string_view title, std::string_view
 
 ChildResult HeadlessConsole::run_child(const std::string& path) {
   children_run_.push_back(path);
-  if (!child_runner_) return ChildResult{false, ENOENT, 0};
+  if (!child_runner_) return ChildResult{.error = ENOENT};
   return child_runner_(path);
 }
 

@@ -79,7 +79,7 @@ class HeadlessConsole : public Console {
   const std::vector<std::string>& children_run() const { return children_run_; }
   // Keys dropped by drop_typed_keys so far.
   int keys_dropped() const { return keys_dropped_; }
-  // The error text left for the parent and not yet taken.
+  // The error text this program left for its parent.
   const std::string& error_message() const { return error_message_; }
 
   int video_mode() override { return mode_; }
@@ -102,7 +102,6 @@ class HeadlessConsole : public Console {
   // The keys scripted before the next wait count as typed already and are dropped.
   void drop_typed_keys() override;
   void leave_error_message(std::string_view text) override { error_message_ = text; }
-  std::string take_error_message() override { return std::exchange(error_message_, {}); }
   std::string program_folder() override { return program_folder_; }
   bool graphics_begin() override;
   void graphics_end() override {}

@@ -76,7 +76,7 @@ Capabilities load_capabilities(int fd) {
   if (::tigetflag("XT") > 0) {
     // xterm's own title control, which its descriptions mark only with this flag.
     caps.title_start = "\x1b]2;";
-    caps.title_end = "\x07";
+    caps.title_end = std::string(1, '\a');
     caps.title_push = "\x1b[22;2t";
     caps.title_pop = "\x1b[23;2t";
   } else if (::tigetflag("hs") > 0) {

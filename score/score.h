@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "course/item_table.h"
+#include "course/format/item_table.h"
+#include "course/format/tables.h"
 #include "course/score_file.h"
-#include "course/tables.h"
-#include "score/analysis.h"
+#include "score/analysis/analysis.h"
 
 namespace score {
 

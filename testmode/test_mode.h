@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "course/format/tables.h"
 #include "course/question_screen.h"
 #include "course/results.h"
 #include "course/score_file.h"
-#include "course/tables.h"
 
 namespace testmode {
 

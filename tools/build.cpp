@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "course/course_format.h"
-#include "course/score_record.h"
+#include "course/format/course_format.h"
+#include "course/format/score_record.h"
 #include "platform/file_store.h"
 #include "platform/picture.h"
 #include "tools/course_tool.h"

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "course/course_format.h"
-#include "course/item_table.h"
-#include "course/score_record.h"
+#include "course/format/course_format.h"
+#include "course/format/item_table.h"
+#include "course/format/score_record.h"
 #include "tools/course_tool.h"
 #include "tools/rules.h"
 

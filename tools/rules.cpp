@@ -7,8 +7,7 @@
 #include <iterator>
 #include <limits>
 
-#include "course/help_viewer.h"
-#include "course/text_file.h"
+#include "course/format/text_file.h"
 
 namespace course_tool {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "course/item_table.h"
-#include "course/tables.h"
-#include "course/window_places.h"
+#include "course/format/item_table.h"
+#include "course/format/tables.h"
+#include "course/format/window_places.h"
 #include "platform/picture.h"
 
 namespace course_tool {

@@ -141,7 +141,9 @@ TEST(Launcher, AnotherCourseFolderAndTheOptions) {
   e2e::ScratchFolder home;
   e2e::ScratchFolder course;
   fs::copy(installed_course(), course.path(), fs::copy_options::recursive);
-  course.write("menu1.hlp", "  2                          2\nAnother course's help\n");
+  // A course the course tool passes: the launcher checks it before it copies anything.
+  course.write("menu1.hlp",
+               read_file(installed_course() / "menu1.hlp") + "Another course's help\n");
   const fs::path student = home.path() / "s";
   const e2e::PipeRun run = e2e::run_without_terminal(student_launch(
       home.path(), {"--course", course.path().string(), "--student", student.string()}));
@@ -156,7 +158,8 @@ TEST(Launcher, AnotherCourseFolderAndTheOptions) {
   };
   const std::vector<Case> cases = {
       {{"--version"}, 0, "orq-english " ORQ_VERSION "\n", ""},
-      {{"--help"}, 0, "usage: orq-english [--student DIR] [--course DIR]\n", ""},
+      {{"--help"}, 0, "usage: orq-english [--student DIR | --class DIR] [--course DIR]\n", ""},
+      {{"--class", "c", "--student", "s"}, 2, "", "--student and --class both name the folder"},
       {{"--bogus"}, 2, "", "orq-english: unknown argument --bogus\nusage: orq-english"},
       {{"--student"}, 2, "", "orq-english: --student needs a folder\n"},
       {{"--course", home.path().string()}, 1, "", "is not a course folder"},

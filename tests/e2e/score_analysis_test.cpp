@@ -2,10 +2,13 @@
 // file with no printer to be had, and printing through a print server of the test's own (private
 // configuration, socket, spool and log in a scratch folder; a queue whose device writes each job
 // into a file), compared byte for byte.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +86,53 @@ TEST(ScoreAnalysisE2e, TheAnalysisOfAKnownFileAndNoPrinter) {
   t.send(e2e::keys::kEsc);
   EXPECT_EQ(t.wait_exit(), 157);
   EXPECT_EQ(folder.read("se_orq.dat"), before);
+}
+
+// A print server that takes connections and never answers (a stopped or hung server) holds the
+// student for a few seconds at most, and never reads as a job sent.
+TEST(ScoreAnalysisE2e, APrintServerThatNeverAnswersIsGivenUp) {
+  const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(server, 8), 0);
+  ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  std::vector<int> taken;  // held open, unanswered, until the end
+  const auto take_connections = [&] {
+    for (int fd; (fd = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+      taken.push_back(fd);
+  };
+
+  e2e::ScratchFolder folder;
+  write_course(folder);
+  e2e::Terminal t({.program = e2e::program("orq_es"),
+                   .folder = folder.path().string(),
+                   .env = {"CUPS_SERVER=127.0.0.1:" + std::to_string(ntohs(address.sin_port)),
+                           "HOME=" + folder.path().string(), "LPDEST=orq"},
+                   .unset = {"CUPS_SERVER", "HOME", "LPDEST", "PRINTER"}});
+  open_analysis(t);
+  const auto pressed = std::chrono::steady_clock::now();
+  t.send(e2e::keys::kF9);
+  const bool gave_up = t.wait_until(
+      [&] {
+        take_connections();
+        return t.text(21, 28, 21) == " PRINTER NOT SELECTED" ||
+               t.text(21, 28, 18) == "   PRINTING FAILED";
+      },
+      milliseconds(20000));
+  const auto waited = std::chrono::steady_clock::now() - pressed;
+  EXPECT_FALSE(taken.empty()) << "the program never reached the server";
+  ASSERT_TRUE(gave_up) << t.screen_dump();
+  EXPECT_LT(waited, std::chrono::seconds(10));
+  t.send(e2e::keys::kSpace);
+  ASSERT_TRUE(t.wait_until([&] { return window9_gone(t); })) << t.screen_dump();
+  t.send(e2e::keys::kEsc);
+  EXPECT_EQ(t.wait_exit(), 157);
+  for (const int fd : taken) ::close(fd);
+  ::close(server);
 }
 
 // --- A print server of the test's own.
@@ -344,6 +394,24 @@ TEST(ScoreAnalysisE2e, PrintsThroughARealPrintServer) {
 
   t.send(e2e::keys::kEsc);
   EXPECT_EQ(t.wait_exit(), 157);
+
+  // Without the print service's library (here, one that does not load), the queue that works is
+  // a printer not selected, and the program goes on.
+  e2e::ScratchFolder no_library;
+  no_library.write("libcups.so.2", "");
+  env.push_back("LD_LIBRARY_PATH=" + no_library.path().string());
+  e2e::Terminal u({.program = e2e::program("orq_es"),
+                   .folder = folder.path().string(),
+                   .env = env,
+                   .unset = {"CUPS_SERVER", "HOME", "LPDEST", "PRINTER", "LD_LIBRARY_PATH"}});
+  open_analysis(u);
+  u.send(e2e::keys::kF9);
+  ASSERT_TRUE(u.wait_for_text_at(21, 28, " PRINTER NOT SELECTED")) << u.screen_dump();
+  u.send(e2e::keys::kSpace);
+  ASSERT_TRUE(u.wait_until([&] { return window9_gone(u); })) << u.screen_dump();
+  u.send(e2e::keys::kEsc);
+  EXPECT_EQ(u.wait_exit(), 157);
+  EXPECT_EQ(jobs_in(out).size(), 3u);
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ if ! dpkg --root="$root" --force-depends --force-not-root --force-script-chrootl
   cat "$work/dpkg.log"
   exit 1
 fi
-for path in usr/bin/orq-english usr/bin/orq_course usr/lib/orq-english/orq_menu \
+for path in usr/bin/orq-english usr/bin/orq_course usr/bin/orq_class_report \
+  usr/share/man/man1/orq_class_report.1.gz usr/lib/orq-english/orq_menu \
   usr/lib/orq-english/oe_set usr/share/orq-english/course/se_orq.dat \
   usr/share/orq-english/course/menu1.hlp usr/share/man/man1/orq-english.1.gz \
   usr/share/man/man1/orq_course.1.gz usr/share/doc/orq-english/FORMAT.md \
@@ -50,6 +51,8 @@ dpkg --root="$root" -s orq-english | grep -q '^Status: install ok installed' ||
   { echo "dpkg does not list the package as installed"; fail=1; }
 "$root/usr/bin/orq-english" --version | grep -q '^orq-english ' ||
   { echo "the installed launcher does not run"; fail=1; }
+"$root/usr/bin/orq_class_report" --version | grep -q '^orq_class_report ' ||
+  { echo "the installed class report does not run"; fail=1; }
 
 # Debian's own checks of a package: no error or warning, and the programs built hardened.
 if command -v lintian >/dev/null; then

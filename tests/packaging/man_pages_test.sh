@@ -29,4 +29,6 @@ check_page "$build/packaging/orq-english.1.gz" orq-english NAME SYNOPSIS DESCRIP
   FILES ENVIRONMENT PRINTING "EXIT STATUS"
 check_page "$build/packaging/orq_course.1.gz" orq_course NAME SYNOPSIS DESCRIPTION COMMANDS \
   DIAGNOSTICS "EXIT STATUS"
+check_page "$build/packaging/orq_class_report.1.gz" orq_class_report NAME SYNOPSIS DESCRIPTION \
+  OPTIONS FILES DIAGNOSTICS "EXIT STATUS"
 exit $fail

@@ -757,4 +757,22 @@ TEST(ClassReport, DiscriminationFlagsFollowTheFigureShown) {
     }
 }
 
+TEST(ClassReport, AnswersHelpAndVersionWithinEightyColumns) {
+  std::ostringstream out, err;
+  ASSERT_EQ(class_report::run_report({"--help"}, out, err), 0);
+  std::istringstream help(out.str());
+  int lines = 0;
+  for (std::string line; std::getline(help, line); ++lines) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_GT(lines, 20);
+  for (const char* option : {"-o OUT", "--title TEXT", "--include-unfinished", "--version"})
+    EXPECT_NE(out.str().find(option), std::string::npos) << option;
+  std::ostringstream version, err2;
+  ASSERT_EQ(class_report::run_report({"--version"}, version, err2), 0);
+  EXPECT_EQ(version.str().rfind("orq_class_report ", 0), 0u) << version.str();
+  std::ostringstream out3, err3;
+  EXPECT_EQ(class_report::run_report({"course", "s", "--title"}, out3, err3), 2);
+  EXPECT_EQ(err3.str().rfind("orq_class_report: --title needs a value\nusage:", 0), 0u)
+      << err3.str();
+}
+
 }  // namespace

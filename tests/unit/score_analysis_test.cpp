@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "course/item_table.h"
+#include "course/format/item_table.h"
 #include "platform/cp437.h"
 #include "platform/headless_console.h"
 #include "platform/keys.h"
-#include "score/analysis.h"
+#include "score/analysis/analysis.h"
 #include "score/score.h"
 #include "tests/fixtures/analysis_items.h"
 #include "tests/fixtures/small_course.h"

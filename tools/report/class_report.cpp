@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "course/course_format.h"
-#include "course/score_record.h"
+#include "course/format/course_format.h"
+#include "course/format/score_record.h"
 #include "platform/cp437.h"
 #include "report/report_folder.h"
 

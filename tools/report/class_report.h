@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "course/course_format.h"
-#include "course/item_table.h"
-#include "course/score_record.h"
-#include "score/analysis.h"
+#include "course/format/course_format.h"
+#include "course/format/item_table.h"
+#include "course/format/score_record.h"
+#include "score/analysis/analysis.h"
 
 namespace class_report {
 

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <utility>
 
-#include "course/score_record.h"
+#include "course/format/score_record.h"
 #include "report/class_report.h"
 #include "report/report_folder.h"
 #include "report/report_output.h"
@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orq_class_report COURSE FOLDER... [-o OUT] [--title TEXT] [--include-unfinished]\n"
+    "usage: orq_class_report COURSE FOLDER... [-o OUT] [--title TEXT]\n"
+    "                        [--include-unfinished]\n"
     "       orq_class_report --help | --version\n";
 constexpr const char* kHelp =
     "Reads the score file of each student FOLDER against the item table and question\n"
@@ -49,13 +50,13 @@ constexpr const char* kHelp =
     "  --include-unfinished  count tests in progress as well\n"
     "  --help, --version     this text; the version\n"
     "\n"
-    "A folder whose score file is missing or broken, or that worked another course, is\n"
-    "listed as FOLDER: MESSAGE and left out. A folder named twice is counted once; the\n"
-    "report's own folder among the FOLDERs is skipped. Nothing is written into a\n"
+    "A folder whose score file is missing or broken, or that worked another course,\n"
+    "is listed as FOLDER: MESSAGE and left out. A folder named twice is counted once;\n"
+    "the report's own folder among the FOLDERs is skipped. Nothing is written into a\n"
     "student folder, and a score file is read only inside its student's folder.\n"
     "\n"
-    "Exit status: 0 every folder read, 1 some folder not read or the course unreadable,\n"
-    "2 a usage error.\n";
+    "Exit status: 0 every folder read, 1 some folder not read or the course\n"
+    "unreadable, 2 a usage error.\n";
 
 using course_tool::escaped;
 

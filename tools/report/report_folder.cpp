@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "course/text_file.h"
+#include "course/format/text_file.h"
 
 namespace class_report {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "course/item_table.h"
+#include "course/format/item_table.h"
 
 namespace score {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "course/course_format.h"
+#include "course/format/course_format.h"
 
 namespace course {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "course/course_format.h"
+#include "course/format/course_format.h"
 
 namespace course {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "course/tables.h"
+#include "course/format/tables.h"
 #include "platform/file_store.h"
 
 namespace course {

@@ -1,12 +1,12 @@
 // The score record and the file's text. The reader follows the C library's text-mode reads (a
 // name line, four numbers that skip white space, then one answer code per character).
-#include "course/score_record.h"
+#include "course/format/score_record.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 
-#include "course/course_format.h"
+#include "course/format/course_format.h"
 
 namespace course {
 

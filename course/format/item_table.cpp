@@ -1,5 +1,5 @@
 // The item table's format: the heading line and then one entry per character.
-#include "course/item_table.h"
+#include "course/format/item_table.h"
 
 namespace course {
 

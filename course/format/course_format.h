@@ -28,6 +28,14 @@ constexpr int question_number_of(int passage, int k) {
 extern const std::array<const char*, 6> passage_file_names;  // "orqv01.p1" ...
 extern const std::array<const char*, 6> bank_file_names;     // "orqv01.dat" ...
 
+// The help files, each with its program's help sections.
+inline constexpr const char* kMenuHelpFile = "menu1.hlp";
+inline constexpr const char* kTestHelpFile = "orq_e.hlp";
+inline constexpr const char* kExplanationHelpFile = "orq_ex.hlp";
+inline constexpr const char* kTutorialHelpFile = "orq_et.hlp";
+inline constexpr const char* kAnalysisHelpFile = "orq_es.hlp";
+inline constexpr const char* kIntroHelpFile = "intro.hlp";  // the introduction's pages
+
 // 20 characters each, indexed by topic_code 1..6; entry 0 a single blank.
 extern const std::array<const char*, 7> topic_names;
 // Indexed by choice + letter_offset, 1..8: "A " ... "D ", "F " ... "J ".

@@ -1,6 +1,6 @@
 // The figures of Score & Analysis. Percentages are worked in integers: the shown value is the
 // exact quotient rounded half up, which a float and printf's rounding do not always give.
-#include "score/analysis.h"
+#include "score/analysis/analysis.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // The course format's fields, record layout, help index and lines.
-#include "course/course_format.h"
+#include "course/format/course_format.h"
 
 #include <cstdio>
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "course/course_format.h"
-#include "course/score_record.h"
+#include "course/format/course_format.h"
+#include "course/format/score_record.h"
 
 namespace course {
 

@@ -1,5 +1,5 @@
 // Text-mode reading of course files: CR LF as one line end, Ctrl-Z as the end of the file.
-#include "course/text_file.h"
+#include "course/format/text_file.h"
 
 #include <cstdio>
 
