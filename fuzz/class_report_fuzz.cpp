@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "course/score_record.h"
+#include "course/format/score_record.h"
 #include "fuzz_support.h"
 #include "tools/report/class_report.h"
 

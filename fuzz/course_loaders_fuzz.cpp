@@ -8,9 +8,9 @@
 #include <string>
 
 #include "course/course_files.h"
+#include "course/format/item_table.h"
+#include "course/format/tables.h"
 #include "course/help_viewer.h"
-#include "course/item_table.h"
-#include "course/tables.h"
 #include "fuzz_support.h"
 #include "platform/headless_console.h"
 #include "winlib/window.h"

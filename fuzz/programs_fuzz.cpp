@@ -9,8 +9,8 @@
 #include <string>
 
 #include "clear/clear_score.h"
+#include "course/format/score_record.h"
 #include "course/score_lock.h"
-#include "course/score_record.h"
 #include "explain/explanation_mode.h"
 #include "fuzz_support.h"
 #include "platform/headless_console.h"
