@@ -15,7 +15,7 @@ void load_help(MenuHelpText& help, const char* file_name) {
 }
 
 HelpSection find_section(HelpLines help, int section) {
-  if (help.size() < 2 || section < 0 || section > 8) return {};
+  if (help.size() < 2 || section < 0 || section >= kHelpSections) return {};
   std::array<char, 75> index = help[1];
   index.back() = '\0';
   return help_section(index.data(), section);

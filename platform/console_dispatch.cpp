@@ -52,6 +52,7 @@ bool key_waiting_until(std::int32_t second) {
 std::int32_t system_time() { return console().system_time(); }
 void wait_seconds(int seconds) { console().wait_seconds(seconds); }
 void present() { console().present(); }
+std::int32_t hidden_seconds() { return console().hidden_seconds(); }
 void exit_program(int code) {
   console().exit_program(code);
   std::abort();  // a console's exit_program does not return

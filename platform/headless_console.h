@@ -39,6 +39,9 @@ class HeadlessConsole : public Console {
   HeadlessConsole& type(std::string_view chars);  // each character with its key's scan code
   HeadlessConsole& key(std::uint16_t code);
   HeadlessConsole& wait(int seconds);
+  // A wait during which the screen is hidden (a terminal too small for it): hidden_seconds()
+  // grows with the clock.
+  HeadlessConsole& hidden_wait(int seconds);
   HeadlessConsole& stop(int signal);
   bool script_empty() const { return script_.empty(); }
 
@@ -92,6 +95,7 @@ class HeadlessConsole : public Console {
     now_ += seconds_per_reading_;
     return now;
   }
+  std::int32_t hidden_seconds() override { return hidden_; }
   void wait_seconds(int seconds) override;
   void present() override { presented_ = text_screen().cells; }
   void console_written(std::string_view text) override { console_output_.append(text); }
@@ -110,7 +114,9 @@ class HeadlessConsole : public Console {
   struct Step {
     enum Kind { kKey, kWait, kStop } kind;
     int value;
+    bool hidden = false;  // a wait with the screen hidden
   };
+  void pass_time(const Step& step, int seconds);
   void drop_zero_waits();
   bool key_next();  // whether a key comes next, with no wait before it
 
@@ -118,6 +124,7 @@ class HeadlessConsole : public Console {
   int mode_;
   int mode_requests_ = 0;
   std::int32_t now_ = 1'000'000'000;
+  std::int32_t hidden_ = 0;
   int seconds_per_reading_ = 0;
   std::string console_output_;
   std::vector<PrintedJob> print_jobs_;

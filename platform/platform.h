@@ -74,6 +74,9 @@ class Console {
   virtual bool key_waiting_until(std::int32_t second) = 0;
   // Seconds since the epoch.
   virtual std::int32_t system_time() = 0;
+  // Whole seconds so far in which the screen was hidden from the student (by the notice of a
+  // terminal too small for it); a timed test gives them back.
+  virtual std::int32_t hidden_seconds() { return 0; }
   // Waits until the clock's second has turned this many times (so between seconds - 1 and seconds),
   // presenting the screen; keys stay queued.
   virtual void wait_seconds(int seconds) = 0;
@@ -137,6 +140,7 @@ std::uint16_t get_key();
 bool key_waiting();
 bool key_waiting_until(std::int32_t second);
 std::int32_t system_time();
+std::int32_t hidden_seconds();
 void wait_seconds(int seconds);
 // For work that takes a moment (a search through files, a save, a print job): its notice is on
 // the screen while it runs.

@@ -15,6 +15,9 @@ int time_expired = 0;
 
 namespace {
 
+// The seconds of hidden screen already given back to the deadline.
+std::int32_t hidden_given_back = 0;
+
 constexpr int kClockRow = 0;
 constexpr int kClockColumn = 55;
 
@@ -41,8 +44,14 @@ std::string time_left_text(int seconds) {
   return text;
 }
 
+void count_hidden_time_from_now() { hidden_given_back = platform::hidden_seconds(); }
+
 bool clock_step() {
   last_reading = platform::system_time();
+  // While the terminal was too small the test was hidden: the student did not have that time.
+  const std::int32_t hidden = platform::hidden_seconds();
+  deadline += hidden - hidden_given_back;
+  hidden_given_back = hidden;
   if (last_reading > deadline) {
     time_expired = 1;
     save_scores();

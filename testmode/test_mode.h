@@ -27,6 +27,8 @@ inline constexpr const char* kKeyLine =
 extern std::int32_t deadline;
 extern std::int32_t last_reading;
 extern int time_expired;
+// From the clock's start, the seconds that the screen is hidden move the deadline on.
+void count_hidden_time_from_now();
 extern course::ScoreRecord score;
 
 using course::RESULT_EXIT;

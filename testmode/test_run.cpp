@@ -29,6 +29,7 @@ int start_line(int index) { return course::question_start[index]; }
 void start_clock() {
   last_reading = platform::system_time();
   deadline = last_reading + score.time_left;
+  count_hidden_time_from_now();
 }
 
 // A hang-up or termination while the test runs keeps the student's work, as Esc does.
