@@ -37,7 +37,7 @@ void build_question_start() { question_start = record_starts(length_line.data())
 std::int32_t read_question_bank(QuestionBank& bank, const char* file_name, BankLoader loader) {
   const std::int32_t began = platform::system_time();
   // A file of more than 397 lines is outside the format: its first 398 lines are kept.
-  stop_unless_read(load_line_table(bank, file_name), "READ_FILE");
+  stop_unless_read(load_line_table(bank, file_name), "READ_FILE", file_name);
   copy_line(length_line, bank.line[1]);
   build_question_start();
   copy_line(spare_line, bank.line[2]);
@@ -58,25 +58,25 @@ int questions_in_bank(int passage) {
 }
 
 void read_passage(PassageText& passage, const char* file_name) {
-  stop_unless_read(load_line_table(passage, file_name), "PAR_FILE");
+  stop_unless_read(load_line_table(passage, file_name), "PAR_FILE", file_name);
 }
 
 int passage_line_count(const PassageText& passage) {
   return passage_line_count(std::string_view(line_at(passage, 1)));
 }
 
-void stop_unless_read(TextRead result, const char* routine) {
+void stop_unless_read(TextRead result, const char* routine, const char* file_name) {
   switch (result) {
     case TextRead::kRead: return;
-    case TextRead::kCannotOpen: winlib::fatal_error(winlib::ERR_OPEN, routine);
+    case TextRead::kCannotOpen: winlib::fatal_file_error(winlib::ERR_OPEN, routine, file_name);
     case TextRead::kReadFailed: break;
   }
-  winlib::fatal_error(winlib::ERR_IO, routine);
+  winlib::fatal_file_error(winlib::ERR_IO, routine, file_name);
 }
 
 std::string read_file_text(const char* file_name, std::size_t limit, const char* routine) {
   FileText read = read_file(file_name, limit);
-  stop_unless_read(read.result, routine);
+  stop_unless_read(read.result, routine, file_name);
   return std::move(read.text);
 }
 

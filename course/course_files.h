@@ -45,8 +45,9 @@ void read_passage(PassageText& passage, const char* file_name);
 // passage_line_count N from the start of line 1: the displayable lines are 1 .. N + 1.
 int passage_line_count(const PassageText& passage);
 
-// Fatal error 7 under the routine's name when the file could not be opened, 8 when a read failed.
-void stop_unless_read(TextRead result, const char* routine);
+// Fatal error 7 under the routine's name when the file could not be opened, 8 when a read failed;
+// either names the file.
+void stop_unless_read(TextRead result, const char* routine, const char* file_name);
 
 // A file's text as a text-mode read gives it, at most limit characters (the rest is not read):
 // fatal error 7 under the routine's name when it cannot be opened, 8 when a read fails.

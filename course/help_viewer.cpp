@@ -8,14 +8,14 @@
 namespace course {
 
 void load_help(HelpText& help, const char* file_name) {
-  stop_unless_read(load_line_table(help, file_name), "HELP_FILE");
+  stop_unless_read(load_line_table(help, file_name), "HELP_FILE", file_name);
 }
 void load_help(MenuHelpText& help, const char* file_name) {
-  stop_unless_read(load_line_table(help, file_name), "HELP_FILE");
+  stop_unless_read(load_line_table(help, file_name), "HELP_FILE", file_name);
 }
 
 HelpSection find_section(HelpLines help, int section) {
-  if (help.size() < 2 || section < 0 || section > 8) return {};
+  if (help.size() < 2 || section < 0 || section >= kHelpSections) return {};
   std::array<char, 75> index = help[1];
   index.back() = '\0';
   return help_section(index.data(), section);

@@ -9,7 +9,7 @@ void read_item_table(ItemTable& table) {
   // The heading and 150 entries are all that is ever stored; the rest of the file is not read.
   const ItemTableRead read = parse_item_table(
       read_file_text(kItemFileName, kItemHeadingBuffer - 1 + kItemEntries, "READ_SCORES"));
-  if (!read.heading) winlib::fatal_error(winlib::ERR_IO, "READ_SCORES");
+  if (!read.heading) winlib::fatal_file_error(winlib::ERR_IO, "READ_SCORES", kItemFileName);
   table = read.table;
 }
 

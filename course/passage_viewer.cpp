@@ -63,9 +63,13 @@ void show_passage_window(const PassageText& passage) {
   for (int i = 2; i <= last; ++i) put_line(kPassageWindow, passage, i);
 }
 
-bool follow_passage(int passage_number, PassageText& passage) {
-  if (passage_number < 1 || passage_number > kPassages || passage_number == loaded_passage)
+bool follow_passage(int passage_number, int question_number, PassageText& passage) {
+  const bool names_one = passage_number >= 1 && passage_number <= kPassages;
+  if (!names_one && loaded_passage < 0 && question_number >= 1 && question_number <= kQuestions)
+    passage_number = (question_number - 1) / kQuestionsPerPassage + 1;
+  else if (!names_one)
     return false;
+  if (passage_number == loaded_passage) return false;
   read_passage(passage, passage_file_names[passage_number]);
   show_passage_window(passage);
   loaded_passage = passage_number;

@@ -16,8 +16,10 @@ void reset_passage_viewer();
 
 // Pre: the passage window is open. Loads and shows the passage a question names when it is not the
 // one on screen (fatal errors of read_passage); 0, or any number outside 1..5, keeps the one on
-// screen with its scroll position. True when it loaded.
-bool follow_passage(int passage_number, PassageText& passage);
+// screen with its scroll position, or, when none is on screen yet (a run that resumes at such a
+// question), shows the passage of the question's bank, told by the question's number (1..75).
+// True when it loaded.
+bool follow_passage(int passage_number, int question_number, PassageText& passage);
 
 // The line that holds a question's mark, "@N}" where N is the test's question number or the
 // question's number within its passage (1..15, as older courses mark it); 0 when none does.

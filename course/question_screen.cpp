@@ -62,7 +62,8 @@ void write_topic_row(int topic_code) {
   winlib::window_xy(0, 0, 51);
   winlib::window_puts(0, "TOPIC: ", 7);
   winlib::window_xy(0, 0, 57);
-  winlib::window_puts(0, topic_names[known ? topic_code : 0], 3);
+  // An unknown topic blanks the whole field, so that the last question's topic does not stay.
+  winlib::window_puts(0, known ? topic_names[topic_code] : "                    ", 3);
 }
 
 void write_question_text(const QuestionBank& bank, int record_line, int text_lines) {

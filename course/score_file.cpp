@@ -17,7 +17,8 @@ constexpr int kReadLimit = 4096;
 
 void read_scores(ScoreRecord& record, ScoreReader reader) {
   const std::string text = read_file_text(kScoreFileName, kReadLimit, "READ_SCORES");
-  if (!score_file_readable(text)) winlib::fatal_error(winlib::ERR_IO, "READ_SCORES");
+  if (!score_file_readable(text))
+    winlib::fatal_file_error(winlib::ERR_IO, "READ_SCORES", kScoreFileName);
   parse_scores(text, record, reader);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "course/format/tables.h"
+#include "course/passage_walk.h"
 #include "course/question_screen.h"
 #include "course/results.h"
 #include "course/score_file.h"
@@ -28,16 +29,22 @@ inline constexpr int kChoicesWindow = 5;
 inline constexpr int kOptionWindow = 8;
 inline constexpr int kSearchWindow = 9;
 
-extern int review_filter;
-// The result a passed-over question gives back: the direction of the last navigation, the
-// no-match mark (RESULT_NO_INCORRECT) after a fruitless pass, 0 once the notice has been shown.
-extern int search_direction;
-// Questions visited since the last one shown, by whether their answer equals the best answer.
-extern int visited_correct;
-extern int visited_incorrect;
-
-extern course::ScoreRecord score;
-extern course::QuestionBuffers buffers;
+// Everything one run of the program holds, from start-up to its end: a run starts from
+// ExplanationRun{}.
+struct ExplanationRun {
+  course::QuestionBuffers buffers;  // taken once at start-up
+  course::ScoreRecord score;        // read once, never written
+  int review_filter = ALL;
+  // The result a passed-over question gives back: the direction of the last navigation, the
+  // no-match mark (RESULT_NO_INCORRECT) after a fruitless pass, 0 once the notice has been shown.
+  int search_direction = RESULT_NEXT;
+  // Questions visited since the last one shown, by whether their answer equals the best answer.
+  int visited_correct = 0;
+  int visited_incorrect = 0;
+  course::CoursePlace place;  // the question visited
+  int passes = 0;             // passes begun: the help shows before the first
+};
+extern ExplanationRun state;
 
 // Start-up: the screen check, the buffers, the windows, the help file and the score file.
 void start_up();

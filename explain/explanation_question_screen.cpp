@@ -134,12 +134,12 @@ int explain_keys(const Shown& q, const course::HelpText& help, const course::Pas
     const std::uint16_t key = winlib::window_getche(0);
     if (platform::is_char_key(key, platform::kKeyEsc)) return RESULT_EXIT;
     if (platform::is_char_key(key, platform::kKeySpace)) {
-      search_direction = RESULT_NEXT;
+      state.search_direction = RESULT_NEXT;
       return RESULT_NEXT;
     }
     if (platform::char_of(key) != 0) continue;
     switch (key) {
-      case platform::kKeyF3: search_direction = RESULT_PREVIOUS; return RESULT_PREVIOUS;
+      case platform::kKeyF3: state.search_direction = RESULT_PREVIOUS; return RESULT_PREVIOUS;
       case platform::kKeyF5: return kToggleExplanation;
       case platform::kKeyF6: return kToggleChoices;
       case platform::kKeyUp:
@@ -163,27 +163,28 @@ int explain_question(const course::QuestionBank& bank, int s, const course::Help
   Shown q;
   q.header = course::read_header(bank, s);
   const course::QuestionHeader& h = q.header;
-  if (course::follow_passage(h.passage_number, passage) && notice_open) passage_under_notice = true;
+  if (course::follow_passage(h.passage_number, h.question_number, passage) && notice_open)
+    passage_under_notice = true;
   q.letter_offset = h.letter_set == 1 ? 4 : 0;
-  if (review_filter != ALL) open_search_notice();
+  if (state.review_filter != ALL) open_search_notice();
 
   q.best = h.best_answer;
-  const int code = course::answer_for(score, h.question_number);
+  const int code = course::answer_for(state.score, h.question_number);
   const bool correct = code == q.best;
-  ++(correct ? visited_correct : visited_incorrect);
+  ++(correct ? state.visited_correct : state.visited_incorrect);
   if (h.question_number == course::kQuestions) {
-    if (review_filter == INCORRECT && visited_correct == course::kQuestions)
+    if (state.review_filter == INCORRECT && state.visited_correct == course::kQuestions)
       return RESULT_NO_INCORRECT;
-    if (review_filter == CORRECT && visited_incorrect == course::kQuestions)
+    if (state.review_filter == CORRECT && state.visited_incorrect == course::kQuestions)
       return RESULT_NO_CORRECT;
   }
-  if ((review_filter == CORRECT && !correct) || (review_filter == INCORRECT && correct))
-    return search_direction;
+  if ((state.review_filter == CORRECT && !correct) || (state.review_filter == INCORRECT && correct))
+    return state.search_direction;
   close_search_notice(passage);
   course::follow_mark(h.question_number, passage);
-  visited_correct = visited_incorrect = 0;
+  state.visited_correct = state.visited_incorrect = 0;
 
-  course::write_question_rows(h.question_number, course::NumberFormat::kPadded, score);
+  course::write_question_rows(h.question_number, course::NumberFormat::kPadded, state.score);
   course::write_topic_row(h.topic_code);
   course::write_question_text(bank, s, h.text_lines);
 

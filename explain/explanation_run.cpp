@@ -4,6 +4,7 @@
 #include "course/course_files.h"
 #include "course/help_viewer.h"
 #include "course/passage_viewer.h"
+#include "course/passage_walk.h"
 #include "explain/explanation_mode.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -12,14 +13,8 @@
 namespace explain {
 namespace {
 
-// The walk: the passage whose bank is loaded, the question's slot in it and its record line.
-int passage = 1;
-int slot = 0;
-int record_line = 0;
-int passes = 0;
-
 void load_bank(int p) {
-  course::read_question_bank(*buffers.bank, course::bank_file_names[p],
+  course::read_question_bank(*state.buffers.bank, course::bank_file_names[p],
                              course::BankLoader::kExplanation);
 }
 
@@ -34,73 +29,42 @@ void lay_out_pass() {
 // After Space on a boundary message a filtered search turns round.
 bool boundary(Boundary kind) {
   if (show_boundary(kind) == platform::char_of(platform::kKeyEsc)) return false;
-  if (review_filter != ALL)
-    search_direction = kind == LAST_QUESTION ? RESULT_PREVIOUS : RESULT_NEXT;
+  if (state.review_filter != ALL)
+    state.search_direction = kind == LAST_QUESTION ? RESULT_PREVIOUS : RESULT_NEXT;
   return true;
 }
 
-// False when the pass ends.
-bool step_forward() {
-  if (++slot > 14) {
-    if (++passage > course::kPassages) {
-      passage = course::kPassages;
-      slot = 14;
-      record_line = course::question_start[slot];
-      return boundary(LAST_QUESTION);
-    }
-    load_bank(passage);
-    slot = 0;
-  }
-  record_line = course::question_start[slot];
-  // Only the last passage may hold fewer than 15 questions.
-  if (record_line == 0 && passage == course::kPassages) {
-    --slot;
-    record_line = course::question_start[slot];
-    return boundary(LAST_QUESTION);
-  }
-  return true;
-}
-
-bool step_back() {
-  if (--slot >= 0) {
-    record_line = course::question_start[slot];
-    return true;
-  }
-  if (--passage < 1) {
-    passage = 1;
-    slot = 0;
-    record_line = course::question_start[slot];
-    return boundary(FIRST_QUESTION);
-  }
-  load_bank(passage);
-  slot = 14;
-  record_line = course::question_start[slot];
-  return true;
-}
+const course::WalkCalls kWalk = {
+    .load_bank = load_bank,
+    .at_first = [] { return boundary(FIRST_QUESTION); },
+    .at_last = [] { return boundary(LAST_QUESTION); },
+};
 
 void run_pass() {
+  const course::QuestionBuffers& buffers = state.buffers;
+  course::CoursePlace& at = state.place;
   lay_out_pass();
-  if (passes == 0) course::show_help(*buffers.help, 0);
-  ++passes;
-  slot = 0;
-  visited_correct = visited_incorrect = 0;
+  if (state.passes == 0) course::show_help(*buffers.help, 0);
+  ++state.passes;
+  at.slot = 0;
+  state.visited_correct = state.visited_incorrect = 0;
   select_filter();
-  passage = select_start();
-  load_bank(passage);
-  record_line = course::question_start[0];
+  at.passage = select_start();
+  load_bank(at.passage);
+  at.record_line = course::question_start[0];
 
   for (bool going = true; going;) {
     const int result =
-        explain_question(*buffers.bank, record_line, *buffers.help, *buffers.passage);
+        explain_question(*buffers.bank, at.record_line, *buffers.help, *buffers.passage);
     if (result == RESULT_EXIT) {
       going = false;
     } else if (result == RESULT_NO_INCORRECT || result == RESULT_NO_CORRECT) {
-      search_direction = RESULT_NO_INCORRECT;
+      state.search_direction = RESULT_NO_INCORRECT;
       going = false;
     } else if (result == RESULT_PREVIOUS) {
-      going = step_back();
+      going = course::step_back(at, kWalk);
     } else {
-      going = step_forward();
+      going = course::step_forward(at, kWalk);
     }
   }
 }
@@ -109,10 +73,6 @@ void run_pass() {
 
 void orq_ex_main() {
   reset_explanation_mode();
-  passage = 1;
-  slot = 0;
-  record_line = 0;
-  passes = 0;
   start_up();
   for (;;) run_pass();
 }

@@ -52,16 +52,16 @@ void select_filter() {
   winlib::window_clear(kOptionWindow);
   for (const Line& line : kOptionLines)
     winlib::window_puts_at(kOptionWindow, line.row, 0, line.text, 7);
-  if (search_direction == RESULT_NO_INCORRECT) {
+  if (state.search_direction == RESULT_NO_INCORRECT) {
     winlib::window_puts_at(kOptionWindow, 11, 0, "           NO MATCHES FOUND", 13);
-    search_direction = 0;
+    state.search_direction = 0;
   }
   put_exit_line();
   for (;;) {
     const std::uint16_t key = selection_key();
-    if (key == platform::kKeyF1) review_filter = ALL;
-    if (key == platform::kKeyF3) review_filter = CORRECT;
-    if (key == platform::kKeyF5) review_filter = INCORRECT;
+    if (key == platform::kKeyF1) state.review_filter = ALL;
+    if (key == platform::kKeyF3) state.review_filter = CORRECT;
+    if (key == platform::kKeyF5) state.review_filter = INCORRECT;
     if (key == platform::kKeyF1 || key == platform::kKeyF3 || key == platform::kKeyF5) break;
   }
   winlib::window_clear(kOptionWindow);

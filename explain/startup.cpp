@@ -8,12 +8,7 @@
 
 namespace explain {
 
-int review_filter = ALL;
-int search_direction = RESULT_NEXT;
-int visited_correct = 0;
-int visited_incorrect = 0;
-course::ScoreRecord score;
-course::QuestionBuffers buffers;
+ExplanationRun state;
 
 namespace {
 
@@ -32,22 +27,18 @@ constexpr std::array<course::WindowPlace, 8> kLayout = {{
 }  // namespace
 
 void start_up() {
-  buffers = course::start_question_program();
-  search_direction = RESULT_NEXT;
+  state.buffers = course::start_question_program();
+  state.search_direction = RESULT_NEXT;
   course::define_windows(kLayout);
-  course::load_help(*buffers.help, course::kExplanationHelpFile);
-  course::read_scores(score, course::ScoreReader::kExplanation);
+  course::load_help(*state.buffers.help, course::kExplanationHelpFile);
+  course::read_scores(state.score, course::ScoreReader::kExplanation);
 }
 
 void reset_explanation_mode() {
   winlib::reset_library();
   course::reset_course_files();
   course::reset_passage_viewer();
-  buffers = {};
-  score = course::ScoreRecord{};
-  review_filter = ALL;
-  search_direction = RESULT_NEXT;
-  visited_correct = visited_incorrect = 0;
+  state = {};
   reset_search_notice();
 }
 

@@ -59,6 +59,8 @@ void intro_main() {
     const std::uint16_t k = window_getche(0);
     int next = page;
     if (platform::is_char_key(k, platform::kKeyEsc)) break;
+    // Space reads on: past the last page that is back to the menu.
+    if (platform::is_char_key(k, platform::kKeySpace) && page + 1 >= pages.count) break;
     if (platform::is_char_key(k, platform::kKeySpace) || k == platform::kKeyPgDn) ++next;
     if (k == platform::kKeyPgUp) --next;
     if (next >= 0 && next < pages.count && next != page) {

@@ -1,5 +1,6 @@
 // The menu loop and the launcher: read the score file, show the state of the work and the options
 // it opens, let the student choose, and run the chosen program as a child until it ends.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -67,20 +68,33 @@ std::string program_name(const char* program) {
 }
 
 // A child that stopped on a fatal error: its message in a notice until Space, since the menu's
-// screen would otherwise wipe it before anyone could read it.
+// screen would otherwise wipe it before anyone could read it. The message is the error line and,
+// for an error about a file, the line that names the file.
 void show_child_error(const char* program, const std::string& left) {
   using namespace winlib;
-  std::string message = left.substr(0, left.find('\n'));
-  for (char& ch : message)
-    if (static_cast<unsigned char>(ch) < 32) ch = ' ';
+  constexpr int kMessageRows = 2;
+  constexpr std::size_t kMessageWidth = 70;  // from column 2 to the frame
+  std::array<std::string, kMessageRows> lines;
+  std::size_t from = 0;
+  for (std::string& line : lines) {
+    if (from > left.size()) break;
+    const std::size_t end = std::min(left.find('\n', from), left.size());
+    line = left.substr(from, std::min(end - from, kMessageWidth));
+    from = end + 1;
+    for (char& ch : line)
+      if (static_cast<unsigned char>(ch) < 32) ch = ' ';
+  }
+  if (lines[0].empty() && lines[1].empty()) lines[0] = "(it left no message)";
   clear_screen();
   make_window(kNoticeWindow, "", 8, 3, 16, 76, 1);
   window_open(kNoticeWindow, FRAME_SINGLE);
   window_xy(kNoticeWindow, 1, 2);
   window_puts_plain(kNoticeWindow, (program_name(program) + " stopped with an error:").c_str(), 7);
-  window_xy(kNoticeWindow, 3, 2);
-  window_puts_plain(kNoticeWindow, message.empty() ? "(it left no message)" : message.c_str(), 12);
-  window_xy(kNoticeWindow, 5, 2);
+  for (int i = 0; i < kMessageRows; ++i) {
+    window_xy(kNoticeWindow, 3 + i, 2);
+    window_puts_plain(kNoticeWindow, lines[i].c_str(), 12);
+  }
+  window_xy(kNoticeWindow, 6, 2);
   window_puts(kNoticeWindow, "<SPACE BAR> CONTINUE", 7);
   wait_for_keys({platform::kKeySpace}, kNoticeWindow);
   window_close(kNoticeWindow, 1);
@@ -181,12 +195,11 @@ void orq_menu_main() {
     const int option = state.open[choice];
     window_close(0, 1);
     const char* program = options[option].program;
-    platform::take_error_message();  // whatever an earlier run left is not this child's
     const platform::ChildResult result = platform::run_child(child_path(program));
     // Keys typed while the child ran were meant for it (a name typed on past its end, say).
     platform::drop_typed_keys();
     if (!result.started) child_failed(result.error, program);
-    if (result.status == kChildFailed) show_child_error(program, platform::take_error_message());
+    if (result.status == kChildFailed) show_child_error(program, result.error_message);
   }
 }
 

@@ -39,7 +39,7 @@ bool probe_logo_mode() {
 void show_logo() {
   // Only a regular file: a FIFO or a device in the picture's place would block the start.
   const platform::InputFile file = platform::open_regular_stream(kLogoFile);
-  if (!file) winlib::fatal_error(winlib::ERR_OPEN, "DISPLAY");
+  if (!file) winlib::fatal_file_error(winlib::ERR_OPEN, "DISPLAY", kLogoFile);
   if (!platform::graphics_begin()) return;
   platform::set_background_colour(kLogoBackground);
   // The file is taken as it is: a short one leaves its missing part in colour 3, a longer one is

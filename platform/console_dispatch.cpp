@@ -52,6 +52,7 @@ bool key_waiting_until(std::int32_t second) {
 std::int32_t system_time() { return console().system_time(); }
 void wait_seconds(int seconds) { console().wait_seconds(seconds); }
 void present() { console().present(); }
+std::int32_t hidden_seconds() { return console().hidden_seconds(); }
 void exit_program(int code) {
   console().exit_program(code);
   std::abort();  // a console's exit_program does not return
@@ -63,7 +64,6 @@ PrintOutcome print_job(std::string_view title, std::string_view bytes) {
 ChildResult run_child(const std::string& path) { return console().run_child(path); }
 void drop_typed_keys() { console().drop_typed_keys(); }
 void leave_error_message(std::string_view text) { console().leave_error_message(text); }
-std::string take_error_message() { return console().take_error_message(); }
 std::string program_folder() { return console().program_folder(); }
 bool graphics_begin() { return console().graphics_begin(); }
 void graphics_end() { console().graphics_end(); }

@@ -1,56 +1,52 @@
-// The hand-over of a fatal error's text from a child to the menu: a small file in the current
-// folder, which both share. The child writes it on its way out; the menu reads and removes it.
-#include <fcntl.h>
+// The hand-over of a fatal error's text from a child to the menu, both ends: the child writes into
+// the descriptor its environment names, the parent reads what came once the child has ended.
+#include "platform/error_message.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <string>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "platform/platform.h"
 
 namespace platform {
 
-namespace {
-
-constexpr const char* kErrorFile = "orq_error.txt";
-constexpr std::size_t kMostBytes = 512;  // one error line and then some; the rest is not read
-
-}  // namespace
+const char* error_pipe_variable() { return "ORQ_ERROR_FD"; }
 
 void Console::leave_error_message(std::string_view text) {
-  // Already on the way out: a folder that cannot take the file loses only the hand-over. Whatever
-  // else lies there (a FIFO, a device, a link) is neither waited on nor written through.
-  const int fd =
-      ::open(kErrorFile, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  const char* named = std::getenv(error_pipe_variable());
+  if (named == nullptr) return;  // not started by the menu: nobody to tell
+  // The variable is outside input: only a whole number naming a pipe is written to.
+  const char* end = named + std::strlen(named);
+  int fd = -1;
+  const auto [at, error] = std::from_chars(named, end, fd);
+  if (error != std::errc{} || at != end || fd < 0) return;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return;
-  }
-  text = text.substr(0, kMostBytes);
+  if (::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+  // Far below a pipe's capacity, so the write cannot wait on a parent that reads only after the
+  // end.
+  text = text.substr(0, kMostErrorBytes);
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
-  ::close(fd);
 }
 
-std::string Console::take_error_message() {
-  // Whatever lies there is untrusted: only a regular file, only its first bytes.
-  const int fd = ::open(kErrorFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {};
+std::string read_error_pipe(int fd) {
   std::string text;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    char buffer[kMostBytes];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) text.assign(buffer, static_cast<std::size_t>(n));
+  char buffer[kMostErrorBytes];
+  while (text.size() < kMostErrorBytes) {
+    const ssize_t n = ::read(fd, buffer, kMostErrorBytes - text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
-  ::unlink(kErrorFile);
   return text;
 }
 

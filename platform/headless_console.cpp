@@ -40,6 +40,16 @@ HeadlessConsole& HeadlessConsole::wait(int seconds) {
   return *this;
 }
 
+HeadlessConsole& HeadlessConsole::hidden_wait(int seconds) {
+  script_.push_back({Step::kWait, seconds, true});
+  return *this;
+}
+
+void HeadlessConsole::pass_time(const Step& step, int seconds) {
+  now_ += seconds;
+  if (step.hidden) hidden_ += seconds;
+}
+
 HeadlessConsole& HeadlessConsole::stop(int signal) {
   script_.push_back({Step::kStop, signal});
   return *this;
@@ -72,7 +82,7 @@ std::uint16_t HeadlessConsole::read_key() {
     const Step step = script_.front();
     script_.pop_front();
     switch (step.kind) {
-      case Step::kWait: now_ += step.value; break;
+      case Step::kWait: pass_time(step, step.value); break;
       case Step::kStop: request_stop(step.value); return 0;
       case Step::kKey: return static_cast<std::uint16_t>(step.value);
     }
@@ -89,7 +99,7 @@ bool HeadlessConsole::key_waiting_until(std::int32_t second) {
   if (step.kind == Step::kWait) {
     // A key test waits until that second (at least the next one), or as long as the script waits.
     const int seconds = std::min(step.value, std::max(1, second - now_));
-    now_ += seconds;
+    pass_time(step, seconds);
     step.value -= seconds;
     return false;
   }
@@ -121,7 +131,7 @@ PrintOutcome HeadlessConsole::print_job(std::string_view title, std::string_view
 
 ChildResult HeadlessConsole::run_child(const std::string& path) {
   children_run_.push_back(path);
-  if (!child_runner_) return ChildResult{false, ENOENT, 0};
+  if (!child_runner_) return ChildResult{.error = ENOENT};
   return child_runner_(path);
 }
 

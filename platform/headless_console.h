@@ -39,6 +39,9 @@ class HeadlessConsole : public Console {
   HeadlessConsole& type(std::string_view chars);  // each character with its key's scan code
   HeadlessConsole& key(std::uint16_t code);
   HeadlessConsole& wait(int seconds);
+  // A wait during which the screen is hidden (a terminal too small for it): hidden_seconds()
+  // grows with the clock.
+  HeadlessConsole& hidden_wait(int seconds);
   HeadlessConsole& stop(int signal);
   bool script_empty() const { return script_.empty(); }
 
@@ -79,7 +82,7 @@ class HeadlessConsole : public Console {
   const std::vector<std::string>& children_run() const { return children_run_; }
   // Keys dropped by drop_typed_keys so far.
   int keys_dropped() const { return keys_dropped_; }
-  // The error text left for the parent and not yet taken.
+  // The error text this program left for its parent.
   const std::string& error_message() const { return error_message_; }
 
   int video_mode() override { return mode_; }
@@ -92,6 +95,7 @@ class HeadlessConsole : public Console {
     now_ += seconds_per_reading_;
     return now;
   }
+  std::int32_t hidden_seconds() override { return hidden_; }
   void wait_seconds(int seconds) override;
   void present() override { presented_ = text_screen().cells; }
   void console_written(std::string_view text) override { console_output_.append(text); }
@@ -102,7 +106,6 @@ class HeadlessConsole : public Console {
   // The keys scripted before the next wait count as typed already and are dropped.
   void drop_typed_keys() override;
   void leave_error_message(std::string_view text) override { error_message_ = text; }
-  std::string take_error_message() override { return std::exchange(error_message_, {}); }
   std::string program_folder() override { return program_folder_; }
   bool graphics_begin() override;
   void graphics_end() override {}
@@ -111,7 +114,9 @@ class HeadlessConsole : public Console {
   struct Step {
     enum Kind { kKey, kWait, kStop } kind;
     int value;
+    bool hidden = false;  // a wait with the screen hidden
   };
+  void pass_time(const Step& step, int seconds);
   void drop_zero_waits();
   bool key_next();  // whether a key comes next, with no wait before it
 
@@ -119,6 +124,7 @@ class HeadlessConsole : public Console {
   int mode_;
   int mode_requests_ = 0;
   std::int32_t now_ = 1'000'000'000;
+  std::int32_t hidden_ = 0;
   int seconds_per_reading_ = 0;
   std::string console_output_;
   std::vector<PrintedJob> print_jobs_;

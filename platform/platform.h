@@ -46,9 +46,10 @@ struct TextScreen {
 };
 
 struct ChildResult {
-  bool started = false;  // false: the program could not be started; error says why
-  int error = 0;         // errno of the failed start
-  int status = 0;        // exit status of a child that ran
+  bool started = false;         // false: the program could not be started; error says why
+  int error = 0;                // errno of the failed start
+  int status = 0;               // exit status of a child that ran
+  std::string error_message{};  // what a child that stopped on a fatal error left; may be empty
 };
 
 // One implementation per console. Pre: install() has been called before any service is used.
@@ -73,6 +74,9 @@ class Console {
   virtual bool key_waiting_until(std::int32_t second) = 0;
   // Seconds since the epoch.
   virtual std::int32_t system_time() = 0;
+  // Whole seconds so far in which the screen was hidden from the student (by the notice of a
+  // terminal too small for it); a timed test gives them back.
+  virtual std::int32_t hidden_seconds() { return 0; }
   // Waits until the clock's second has turned this many times (so between seconds - 1 and seconds),
   // presenting the screen; keys stay queued.
   virtual void wait_seconds(int seconds) = 0;
@@ -88,16 +92,16 @@ class Console {
   // One plain-text job, the bytes unchanged.
   virtual PrintOutcome print_job(std::string_view title, std::string_view bytes) = 0;
 
-  // Runs the program at this path with no arguments in the current folder and waits for it.
+  // Runs the program at this path with no arguments in the current folder and waits for it. The
+  // child gets a way to leave a fatal error's text for us (see leave_error_message).
   virtual ChildResult run_child(const std::string& path) = 0;
   // Forgets every key typed and not yet read: what was typed for a child that has ended is not
   // meant for the program that started it.
   virtual void drop_typed_keys() = 0;
-  // A fatal error's text, left for the program that started this one (the menu), and taken by it:
-  // empty when none was left. The parent takes it before a child starts, so nothing older shows.
-  // By default a small file in the current folder, which parent and child share.
+  // A fatal error's text, left for the program that started this one (the menu), which finds it in
+  // the child's ChildResult. By default it goes into the pipe the parent named in the environment;
+  // a program started otherwise leaves nothing, and writes no file.
   virtual void leave_error_message(std::string_view text);
-  virtual std::string take_error_message();
   // The folder of the running program's own executable, ending in '/'; empty when it cannot be
   // found.
   virtual std::string program_folder() = 0;
@@ -136,6 +140,7 @@ std::uint16_t get_key();
 bool key_waiting();
 bool key_waiting_until(std::int32_t second);
 std::int32_t system_time();
+std::int32_t hidden_seconds();
 void wait_seconds(int seconds);
 // For work that takes a moment (a search through files, a save, a print job): its notice is on
 // the screen while it runs.
@@ -147,7 +152,6 @@ PrintOutcome print_job(std::string_view title, std::string_view bytes);
 ChildResult run_child(const std::string& path);
 void drop_typed_keys();
 void leave_error_message(std::string_view text);
-std::string take_error_message();
 std::string program_folder();
 
 bool graphics_begin();

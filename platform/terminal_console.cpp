@@ -186,6 +186,13 @@ void TerminalConsole::wait_seconds(int seconds) {
 
 void TerminalConsole::present() { state_->present(); }
 
+std::int32_t TerminalConsole::hidden_seconds() {
+  const State& s = *state_;
+  long long ms = s.hidden_ms;
+  if (s.hidden_since_ms >= 0) ms += terminal::monotonic_ms() - s.hidden_since_ms;
+  return static_cast<std::int32_t>(ms / 1000);
+}
+
 void TerminalConsole::console_written(std::string_view text) {
   State& s = *state_;
   if (!s.open) {

@@ -37,6 +37,7 @@ class TerminalConsole : public Console {
   bool key_waiting() override;
   bool key_waiting_until(std::int32_t second) override;
   std::int32_t system_time() override;
+  std::int32_t hidden_seconds() override;
   void wait_seconds(int seconds) override;
   void present() override;
   void console_written(std::string_view text) override;

@@ -192,14 +192,14 @@ int TerminalConsole::State::erase_look(std::uint32_t value) const {
   if (look.glyph != U' ' || look.style.reverse || look.style.underline) return kNotErasable;
   // Without bce an erase leaves the terminal's own background.
   if (look.style.bg >= 0 && !caps.back_colour_erase) return kNotErasable;
-  return (look.style.fg + 1) * 17 + look.style.bg + 1;
+  return (look.style.fg + 1) * kPenColours + look.style.bg + 1;
 }
 
 void TerminalConsole::State::set_erase_pen(int erase) {
   // The blank's colours and nothing else on: no mark on the blanks, as if they had been written.
   CellStyle style;
-  style.fg = erase / 17 - 1;
-  style.bg = erase % 17 - 1;
+  style.fg = erase / kPenColours - 1;
+  style.bg = erase % kPenColours - 1;
   set_pen(style);
 }
 
@@ -252,7 +252,7 @@ void TerminalConsole::State::draw_changes(const Frame& next) {
 void TerminalConsole::State::draw_fresh(const Frame& next) {
   // The terminal may hold anything (a notice, another program's screen, cells beyond 80 x 25): it
   // is cleared in the background most blanks have, and those blanks are not sent again.
-  std::array<int, 17 * 17> blanks{};
+  std::array<int, kPenColours * kPenColours> blanks{};
   for (int i = top_row * kColumns; i < kRows * kColumns; ++i)
     if (const int look = erase_look(next[i]); look != kNotErasable) ++blanks[look];
   const int look =
@@ -279,8 +279,10 @@ void TerminalConsole::State::present() {
   const std::size_t start = out.size();
   if (shown_valid) {
     draw_changes(next);
-    // A screen that has changed nearly whole may cost less cleared and drawn afresh.
-    if (out.size() - start > kColumns * 8) {
+    // A screen that has changed nearly whole may cost less cleared and drawn afresh; a smaller
+    // change never does.
+    constexpr std::size_t kWorthTryingAfresh = 640;
+    if (out.size() - start > kWorthTryingAfresh) {
       const std::string changes = out.substr(start);
       const Pen pen_after = pen;
       const int row_after = at_row, column_after = at_column;

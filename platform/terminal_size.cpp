@@ -41,6 +41,12 @@ void TerminalConsole::State::update_size(bool redraw) {
   // A terminal of 24 rows (the default of most) shows rows 1 to 24, with row 0 (a title or the
   // top edge of a frame) in its window title; a larger one has the screen in its middle.
   too_small = rows < kRows - 1 || columns < kColumns;
+  const long long now = terminal::monotonic_ms();
+  if (too_small && hidden_since_ms < 0) hidden_since_ms = now;
+  if (!too_small && hidden_since_ms >= 0) {
+    hidden_ms += now - hidden_since_ms;
+    hidden_since_ms = -1;
+  }
   top_row = rows == kRows - 1 ? 1 : 0;
   origin_row = rows >= kRows ? (rows - kRows) / 2 : -top_row;
   origin_column = (columns - kColumns) / 2;

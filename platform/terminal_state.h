@@ -41,6 +41,10 @@ struct TerminalConsole::State {
   int rows = 0;
   int columns = 0;
   bool too_small = false;
+  // How long the too-small notice has hidden the screen: earlier spells, and the start of the
+  // one now showing (-1 when none is).
+  long long hidden_ms = 0;
+  long long hidden_since_ms = -1;
   // Where the screen stands on the terminal: the terminal's row and column of screen cell (0, 0),
   // centred on a larger terminal; and the first screen row shown: 1 on a terminal of 24 rows,
   // whose row 0 goes into the window title.
@@ -91,6 +95,7 @@ struct TerminalConsole::State {
   // The look (foreground and background) of a cell that is a blank an erase (el, ech, clear) gives
   // as it is, in that look's pen; kNotErasable otherwise.
   static constexpr int kNotErasable = -1;
+  static constexpr int kPenColours = 17;  // -1 (the terminal's own) and 0 to 15
   int erase_look(std::uint32_t value) const;
   void set_erase_pen(int erase);
   // Whether the cells from the terminal's cursor up to this one, on its row, are few and all in

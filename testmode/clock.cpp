@@ -9,10 +9,6 @@
 
 namespace testmode {
 
-std::int32_t deadline = 0;
-std::int32_t last_reading = 0;
-int time_expired = 0;
-
 namespace {
 
 constexpr int kClockRow = 0;
@@ -41,33 +37,39 @@ std::string time_left_text(int seconds) {
   return text;
 }
 
+void count_hidden_time_from_now() { state.hidden_given_back = platform::hidden_seconds(); }
+
 bool clock_step() {
-  last_reading = platform::system_time();
-  if (last_reading > deadline) {
-    time_expired = 1;
+  state.last_reading = platform::system_time();
+  // While the terminal was too small the test was hidden: the student did not have that time.
+  const std::int32_t hidden = platform::hidden_seconds();
+  state.deadline += hidden - state.hidden_given_back;
+  state.hidden_given_back = hidden;
+  if (state.last_reading > state.deadline) {
+    state.time_expired = 1;
     save_scores();
     show_status_box(NOTICE_TIME_EXPIRED, "");
     return true;
   }
-  if (clock_shown == 1) {
-    score.time_left = static_cast<std::int16_t>(deadline - last_reading);
+  if (state.clock_shown == 1) {
+    state.score.time_left = static_cast<std::int16_t>(state.deadline - state.last_reading);
     winlib::window_xy(0, kClockRow, kClockColumn);
-    winlib::window_puts(0, time_left_text(score.time_left).c_str(), 12);
+    winlib::window_puts(0, time_left_text(state.score.time_left).c_str(), 12);
   }
   return false;
 }
 
 void toggle_clock() {
-  clock_shown = -clock_shown;
-  if (clock_shown == -1) {
+  state.clock_shown = -state.clock_shown;
+  if (state.clock_shown == -1) {
     winlib::window_xy(0, kClockRow, kClockColumn);
     winlib::window_puts(0, "                ", 7);
   }
 }
 
 void show_status() {
-  score.time_left = static_cast<std::int16_t>(deadline - last_reading);
-  show_status_box(STATUS_COUNTS, time_left_text(score.time_left).c_str());
+  state.score.time_left = static_cast<std::int16_t>(state.deadline - state.last_reading);
+  show_status_box(STATUS_COUNTS, time_left_text(state.score.time_left).c_str());
 }
 
 void show_status_box(int kind, const char* time_text) {
@@ -79,7 +81,7 @@ void show_status_box(int kind, const char* time_text) {
     int answered = 0;
     int skipped = 0;
     for (int i = 0; i < course::kAnswers; ++i) {
-      const int code = score.answers[i];
+      const int code = state.score.answers[i];
       if (code >= 1 && code <= 5) ++answered;
       if (code == course::ANSWER_SKIPPED) ++skipped;
     }

@@ -9,10 +9,6 @@
 
 namespace testmode {
 
-std::array<int, 5> box_column;
-int clock_shown = 1;
-course::QuestionBuffers buffers;
-
 namespace {
 
 constexpr std::array<course::WindowPlace, 5> kLayout = {{
@@ -27,9 +23,9 @@ constexpr std::array<course::WindowPlace, 5> kLayout = {{
 
 void start_up() {
   platform::set_video_mode(platform::kModeColour);
-  for (int i = 0; i < 5; ++i) box_column[i] = 6 * i + 2;
-  clock_shown = 1;
-  buffers = course::start_question_program();
+  for (int i = 0; i < 5; ++i) state.box_column[i] = 6 * i + 2;
+  state.clock_shown = 1;
+  state.buffers = course::start_question_program();
 
   course::define_windows(kLayout);
   course::open_question_screen(kKeyLine);

@@ -6,28 +6,35 @@
 #include <string>
 
 #include "course/format/tables.h"
+#include "course/passage_walk.h"
 #include "course/question_screen.h"
 #include "course/results.h"
 #include "course/score_file.h"
 
 namespace testmode {
 
-// Window-0 columns of the answer boxes: box 0 is SKIP, boxes 1..4 the four choices.
-extern std::array<int, 5> box_column;
-extern int clock_shown;  // 1 shown, -1 hidden
-
-// The large buffers, taken once at start-up and kept until exit.
-extern course::QuestionBuffers buffers;
-
 inline constexpr const char* kTitle = " ORQ ENGLISH - [Test Mode] ";
 inline constexpr const char* kKeyLine =
     " <ESC> EXIT :  <F1> HELP :  <F3> PREVIOUS :  <F7> TIME :  <F8> STATUS";
 
-// The clock: deadline and last reading in system seconds; time_left lives in the score record.
-extern std::int32_t deadline;
-extern std::int32_t last_reading;
-extern int time_expired;
-extern course::ScoreRecord score;
+// Everything one run of the program holds, from start-up to its end: a run starts from TestRun{}.
+struct TestRun {
+  course::QuestionBuffers buffers;  // taken once at start-up
+  course::ScoreRecord score;
+  // Window-0 columns of the answer boxes: box 0 is SKIP, boxes 1..4 the four choices.
+  std::array<int, 5> box_column{};
+  int clock_shown = 1;  // 1 shown, -1 hidden
+  // The clock: deadline and last reading in system seconds; time_left lives in the score record.
+  std::int32_t deadline = 0;
+  std::int32_t last_reading = 0;
+  int time_expired = 0;
+  std::int32_t hidden_given_back = 0;  // seconds of hidden screen already added to the deadline
+  course::CoursePlace place;           // the question on screen
+};
+extern TestRun state;
+
+// From the clock's start, the seconds that the screen is hidden move the deadline on.
+void count_hidden_time_from_now();
 
 using course::RESULT_EXIT;
 using course::RESULT_PREVIOUS;

@@ -25,13 +25,13 @@ int answer_loop(int start_code, const char* key_set, const course::HelpText& hel
   const ChoiceCalls calls = {
       .mark =
           [](int box, bool shown) {
-            window_xy(0, 22, box_column[box]);
+            window_xy(0, 22, state.box_column[box]);
             window_putchar(0, shown ? 'X' : ' ', shown ? 3 : 7);
           },
       .read_key = []() -> int {
         // With the clock hidden nothing changes on screen before the deadline: sleep until then.
-        while (!(clock_shown == 1 ? platform::key_waiting()
-                                  : platform::key_waiting_until(deadline + 1)))
+        while (!(state.clock_shown == 1 ? platform::key_waiting()
+                                        : platform::key_waiting_until(state.deadline + 1)))
           if (clock_step()) return RESULT_EXIT;
         return get_key();
       },
@@ -56,20 +56,20 @@ int answer_loop(int start_code, const char* key_set, const course::HelpText& hel
 int show_question(const course::QuestionBank& bank, int record_line, const course::HelpText& help,
                   course::PassageText& passage) {
   const course::QuestionHeader header = course::read_header(bank, record_line);
-  course::follow_passage(header.passage_number, passage);
+  course::follow_passage(header.passage_number, header.question_number, passage);
   course::follow_mark(header.question_number, passage);
-  course::write_question_rows(header.question_number, course::NumberFormat::kTest, score);
+  course::write_question_rows(header.question_number, course::NumberFormat::kTest, state.score);
   course::write_question_text(bank, record_line, header.text_lines);
 
   const int letter_set = header.letter_set == 1 ? 1 : 0;
   winlib::window_xy(0, course::kAnswerLettersRow, 0);
   winlib::window_puts(0, kLetterRows[letter_set], 7);
 
-  const int current = course::answer_for(score, header.question_number);
+  const int current = course::answer_for(state.score, header.question_number);
   int result = answer_loop(current, kKeySets[letter_set], help, passage);
   if (result == 0) result = course::ANSWER_SKIPPED;
   if (result > 0 && header.question_number >= 1 && header.question_number <= course::kAnswers) {
-    score.answers[header.question_number - 1] = static_cast<std::int16_t>(result);
+    state.score.answers[header.question_number - 1] = static_cast<std::int16_t>(result);
     // Saved as soon as the next question is on screen, before the program waits again: the
     // save's disk syncs do not hold up the screen, and a crash or a lost terminal costs at most
     // the question being worked.

@@ -416,8 +416,8 @@ struct Builder {
     const std::string file = source.string();
     const auto lines = source_lines(source);
     if (!lines) return;
-    std::array<int, 9> first{}, last{};
-    std::array<bool, 9> seen{};
+    std::array<int, course::kHelpSections> first{}, last{};
+    std::array<bool, course::kHelpSections> seen{};
     Block body;  // file lines 2, 3, ...
     int current = -1;
     auto close_section = [&] {
@@ -437,8 +437,8 @@ struct Builder {
         const std::string name = t.substr(0, space);
         const std::optional<int> k =
             number_argument(space == std::string::npos ? "" : t.substr(space + 1));
-        if (name != "=section" || !k || *k > 8) {
-          add(file, l.number, "expected =section 0 .. =section 8");
+        if (name != "=section" || !k || *k >= course::kHelpSections) {
+          add(file, l.number, "expected =section 0 .. =section " + str(course::kHelpSections - 1));
           current = -1;
           continue;
         }
@@ -455,17 +455,19 @@ struct Builder {
         continue;
       }
       if (current < 0) continue;
-      if (static_cast<int>(t.size()) > 72)
+      // Markup included; the checker then measures each line's visible width in its window.
+      if (static_cast<int>(t.size()) > kHelpSourceChars)
         add(file, l.number,
-            "line is " + str(static_cast<int>(t.size())) + " characters; at most 72");
+            "line is " + str(static_cast<int>(t.size())) + " characters; at most " +
+                str(kHelpSourceChars));
       if (std::string why = character_problem(t); !why.empty()) add(file, l.number, why);
       body.push_back(t);
     }
     close_section();
-    std::array<int, 18> index_fields{};
-    for (int n = 0; n < 9; ++n) {
+    std::array<int, course::kHelpIndexFields> index_fields{};
+    for (int n = 0; n < course::kHelpSections; ++n) {
       index_fields[n] = seen[n] ? first[n] : 0;
-      index_fields[9 + n] = seen[n] ? last[n] : 0;
+      index_fields[course::kHelpSections + n] = seen[n] ? last[n] : 0;
     }
     const std::string index = course::format_fields(index_fields);
     std::string text = index + "\n";

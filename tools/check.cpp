@@ -320,11 +320,13 @@ struct Checker {
       add(file, 0, "empty");
       return;
     }
-    if (!well_formed_fields(lines[0], 18))
-      add(file, 1, "the help_index is not 18 right-aligned three-column number fields");
+    if (!well_formed_fields(lines[0], course::kHelpIndexFields))
+      add(file, 1,
+          "the help_index is not " + str(course::kHelpIndexFields) +
+              " right-aligned three-column number fields");
     const int loaded = std::min(static_cast<int>(lines.size()), rule.capacity);
     const std::string window = std::string("help window of ") + rule.name;
-    for (int section = 0; section <= 8; ++section) {
+    for (int section = 0; section < course::kHelpSections; ++section) {
       const auto [first, last] = course::help_section(lines[0], section);
       const bool required = rule.pages ? section == 0 : section <= 1;
       if (first == 0 && last == 0) {

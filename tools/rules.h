@@ -38,6 +38,8 @@ inline constexpr int kTutorialBlockLines =
 inline constexpr int kExplanationRows = course::most_rows(course::kExplanationPlace);
 // The heading is read into a buffer of kItemHeadingBuffer with its line end and a NUL.
 inline constexpr int kItemHeadingChars = course::kItemHeadingBuffer - 2;
+// A help source line, markup included: as wide as the question programs' help windows.
+inline constexpr int kHelpSourceChars = course::interior_columns(course::kHelpPlace);
 inline constexpr int kTitleChars = 60;  // a passage's title, centred on line 1 after its count
 
 // A help file and the window its sections are shown in.

@@ -7,8 +7,6 @@
 
 namespace tutorial {
 
-course::QuestionBuffers buffers;
-
 namespace {
 
 constexpr std::array<course::WindowPlace, 5> kLayout = {{
@@ -22,8 +20,8 @@ constexpr std::array<course::WindowPlace, 5> kLayout = {{
 }  // namespace
 
 void start_up() {
-  for (int i = 0; i < 4; ++i) answer_box_columns[i] = 7 * i + 2;
-  buffers = course::start_question_program();
+  for (int i = 0; i < 4; ++i) state.answer_box_columns[i] = 7 * i + 2;
+  state.buffers = course::start_question_program();
 
   course::define_windows(kLayout);
   course::open_question_screen(kKeyLine);

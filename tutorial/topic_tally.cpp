@@ -9,10 +9,6 @@
 
 namespace tutorial {
 
-std::array<TopicCounts, 7> topic_tally{};
-
-void reset_topic_tally() { topic_tally = {}; }
-
 namespace {
 
 constexpr int kStatusWindow = 6;
@@ -40,8 +36,8 @@ void show_status_window(int message) {
   for (int t = 1; t <= 6; ++t) {
     char line[64];
     std::snprintf(line, sizeof line, " %s   %2d        %2d      %2d", course::topic_names[t],
-                  topic_tally[t].questions_seen, topic_tally[t].correct_try1,
-                  topic_tally[t].correct_try2);
+                  state.topic_tally[t].questions_seen, state.topic_tally[t].correct_try1,
+                  state.topic_tally[t].correct_try2);
     window_xy(kStatusWindow, t + 2, 0);
     window_puts(kStatusWindow, line, 13);
   }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "course/format/tables.h"
@@ -20,22 +21,28 @@ using course::RESULT_EXIT;
 // The question screen's result when the student leaves a question with the space bar.
 inline constexpr int RESULT_CONTINUE = 32;
 
-// The large buffers, taken once at start-up and kept until exit.
-extern course::QuestionBuffers buffers;
-
-extern course::ScoreRecord score;
-
-// Window-0 columns of the insides of the four answer boxes.
-extern std::array<int, 4> answer_box_columns;
-
-// Per topic (indexed by topic_code 1..6; entry 0 unused), for this run only.
+// Per topic, for this run only.
 struct TopicCounts {
   std::int16_t questions_seen = 0;
   std::int16_t correct_try1 = 0;
   std::int16_t correct_try2 = 0;
 };
-extern std::array<TopicCounts, 7> topic_tally;
-void reset_topic_tally();
+
+// Everything one run of the program holds, from start-up to its end: a run starts from
+// TutorialRun{}.
+struct TutorialRun {
+  course::QuestionBuffers buffers;  // taken once at start-up
+  course::ScoreRecord score;
+  // Window-0 columns of the insides of the four answer boxes.
+  std::array<int, 4> answer_box_columns{};
+  std::array<TopicCounts, 7> topic_tally{};  // indexed by topic_code 1..6; entry 0 unused
+  // The passage whose bank is loaded and the question's place in it.
+  int passage = 1;
+  int slot = 0;
+  // Questions in each passage's bank (1..5), once known.
+  std::array<std::optional<int>, course::kPassages + 1> bank_questions{};
+};
+extern TutorialRun state;
 
 enum StatusMessage : int {
   MESSAGE_BLANK = 0,           // F8 during a question: Space closes
@@ -57,8 +64,8 @@ const std::string& answer_box_prompt();
 int present_question(const course::QuestionBank& bank, int record_line,
                      const course::HelpText& help, course::PassageText& passage);
 
-// Whether every question that the course holds has an answer. May read a question bank that has
-// not been loaded in this run to learn how many questions it holds (the current bank is kept).
+// Whether every question that the course holds has an answer. May read the length line of a
+// question bank that has not been loaded in this run to learn how many questions it holds.
 bool course_completed();
 // The score record replaced crash-safely, mode_status 8 when the course is completed, else 5.
 void save_scores();

@@ -15,8 +15,6 @@
 
 namespace tutorial {
 
-std::array<int, 4> answer_box_columns{};
-
 namespace {
 
 constexpr int kScreen = 0;
@@ -145,7 +143,7 @@ int choose_answer(int try_number) {
   int blocked = -1;
   if (try_number == 2 && choice_in_range(first_choice)) {
     blocked = first_choice;
-    winlib::window_xy(kScreen, kBoxRow, answer_box_columns[blocked]);
+    winlib::window_xy(kScreen, kBoxRow, state.answer_box_columns[blocked]);
     winlib::window_putchar(kScreen, '*', 12);
     start = blocked == 0 ? 1 : 0;
   }
@@ -155,7 +153,7 @@ int choose_answer(int try_number) {
       .mark =
           [blocked](int box, bool shown) {
             if (box == blocked) return;
-            winlib::window_xy(kScreen, kBoxRow, answer_box_columns[box]);
+            winlib::window_xy(kScreen, kBoxRow, state.answer_box_columns[box]);
             winlib::window_putchar(kScreen, shown ? 'X' : ' ', shown ? 3 : 7);
           },
       .read_key = [] { return static_cast<int>(winlib::window_getche(kScreen)); },
@@ -213,9 +211,9 @@ void count_correct(int try_number) {
   const int topic = question.header.topic_code;
   if (topic < 1 || topic > 6) return;
   if (try_number == 1)
-    ++topic_tally[topic].correct_try1;
+    ++state.topic_tally[topic].correct_try1;
   else
-    ++topic_tally[topic].correct_try2;
+    ++state.topic_tally[topic].correct_try2;
 }
 
 // The first try's choice, stored the moment it is made. The save waits until the verdict is on
@@ -224,17 +222,17 @@ void count_correct(int try_number) {
 void store_first_choice(int index) {
   const int number = question.header.question_number;
   if (number >= 1 && number <= course::kAnswers) {
-    score.answers[number - 1] = static_cast<std::int16_t>(index + 1);
+    state.score.answers[number - 1] = static_cast<std::int16_t>(index + 1);
     platform::after_presenting([] { save_scores(); });
   }
 }
 
 void show_question_rows(int record_line) {
   const course::QuestionHeader& h = question.header;
-  course::follow_passage(h.passage_number, *question.passage);
+  course::follow_passage(h.passage_number, h.question_number, *question.passage);
   course::follow_mark(h.question_number, *question.passage);
-  course::write_question_rows(h.question_number, course::NumberFormat::kPadded, score);
-  if (h.topic_code >= 1 && h.topic_code <= 6) ++topic_tally[h.topic_code].questions_seen;
+  course::write_question_rows(h.question_number, course::NumberFormat::kPadded, state.score);
+  if (h.topic_code >= 1 && h.topic_code <= 6) ++state.topic_tally[h.topic_code].questions_seen;
   course::write_topic_row(h.topic_code);
   course::write_question_text(*question.bank, record_line, h.text_lines);
 }

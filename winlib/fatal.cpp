@@ -2,6 +2,7 @@
 // printed report runs before it prints.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -35,10 +36,16 @@ void fatal_error(int number, const char* routine, const char* detail) {
     platform::console_write("\n");
   }
   // The menu that started this program shows the message once the screen is its own again.
-  std::string_view message(line, std::strlen(line));
-  if (message.ends_with('\n')) message.remove_suffix(1);
+  std::string message(line);
+  if (message.ends_with('\n')) message.pop_back();
+  if (detail != nullptr) message.append("\n").append(detail);
   platform::leave_error_message(message);
   platform::exit_program(kFatalExitCode);
+}
+
+void fatal_file_error(int number, const char* routine, std::string_view file_name) {
+  const std::string detail = "file: " + std::string(file_name);
+  fatal_error(number, routine, detail.c_str());
 }
 
 int printer_ready() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace winlib {
@@ -86,7 +87,8 @@ int char_index(const char* text, int ch);
 inline constexpr int kFatalExitCode = 99;
 
 // The one failure path: clears the screen, prints the error 23 times through the console (then the
-// detail line, when there is one) and ends the program with kFatalExitCode.
+// detail line, when there is one) and ends the program with kFatalExitCode. The error line and
+// the detail go to the menu that started the program, which shows them.
 enum ErrorNumber : int {
   ERR_RECORD_ZERO = 0,
   ERR_TOO_MANY_WINDOWS = 1,
@@ -100,6 +102,8 @@ enum ErrorNumber : int {
 };
 extern const std::array<const char*, 9> error_table;
 [[noreturn]] void fatal_error(int number, const char* routine, const char* detail = nullptr);
+// The same for an error about one file: the detail line names it ("file: orqv02.dat").
+[[noreturn]] void fatal_file_error(int number, const char* routine, std::string_view file_name);
 
 // 0 when the printer can print; otherwise writes why into window 9 (which the caller has opened),
 // calls printer_wait and returns -1.

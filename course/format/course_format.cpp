@@ -92,8 +92,9 @@ RecordBlocks record_blocks(const QuestionHeader& header, int s) {
 }
 
 HelpSection help_section(std::string_view help_index, int section) {
-  if (section < 0 || section > 8) return {};
-  return {read_field(help_index, 3 * section), read_field(help_index, 27 + 3 * section)};
+  if (section < 0 || section >= kHelpSections) return {};
+  return {read_field(help_index, 3 * section),
+          read_field(help_index, 3 * (kHelpSections + section))};
 }
 
 int passage_line_count(std::string_view line1) {

@@ -93,6 +93,9 @@ struct HelpSection {
   int last = 0;
 };
 HelpSection help_section(std::string_view help_index, int section);
+// The help_index: the first lines of sections 0..8, then their last lines.
+inline constexpr int kHelpSections = 9;
+inline constexpr int kHelpIndexFields = 2 * kHelpSections;
 
 // passage_line_count N from the start of a passage file's line 1 (the displayable lines are
 // 1 .. N + 1), capped at 99999, far past the lines kept.

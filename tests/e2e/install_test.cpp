@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/e2e/vterm_harness.h"
@@ -170,6 +171,9 @@ TEST(Launcher, AnotherCourseFolderAndTheOptions) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out.substr(0, std::string(c.out).size()), c.out);
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_LE(line.size(), 80u) << "wider than a terminal: " << line;
   }
 }
 

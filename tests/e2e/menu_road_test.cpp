@@ -4,10 +4,12 @@
 // is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/e2e/course_fixture.h"
 #include "tests/e2e/vterm_harness.h"
@@ -42,6 +44,17 @@ void fill_course(const e2e::ScratchFolder& folder) {
   folder.write("menu1.hlp", kMenuHelp);
   folder.write("orqlogo.pic", half_white_logo());
   folder.write("se_orq.dat", "Old Student\n1200\n1200\n4\n99\n" + std::string(75, '2'));
+}
+
+// The names in the folder, sorted, but for the score file's lock, which a program that
+// writes the score file may leave beside it.
+std::vector<std::string> folder_listing(const e2e::ScratchFolder& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.path()))
+    if (entry.path().filename() != "se_orq.dat.lock")
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Each cell shows two blocks of 4 x 4 pixels as an upper half block: the upper in the foreground.
@@ -222,12 +235,14 @@ TEST(MenuRoad, TypingOnPastTheNamesEndNeverReachesTheMenu) {
   EXPECT_NE(t.text(2, 10, 22), "No options in progress") << t.screen_dump();
   t.send(e2e::keys::kEnter);
   ASSERT_TRUE(t.wait_for_text_at(2, 10, "No options in progress")) << t.screen_dump();
-  t.settle(std::chrono::milliseconds(300));
   EXPECT_EQ(trimmed(t.text(4, 10, 30)), "Christopher Montgomery");
   EXPECT_EQ(folder.read("se_orq.dat").substr(0, 23), "Christopher Montgomery\n");
-  // "D" did not start Tutorial Mode: the menu is still there with its mark on A.
-  EXPECT_TRUE(t.running());
-  EXPECT_EQ(t.text(6, 24, 3), "[X]") << t.screen_dump();
+  // Keys are read in order: had "D" reached the menu, Tutorial Mode would stand where Down moves
+  // the mark from A to B.
+  t.send(e2e::keys::kDown);
+  ASSERT_TRUE(t.wait_for_text_at(8, 24, "[X]")) << t.screen_dump();
+  EXPECT_EQ(t.text(6, 24, 3), "[ ]");
+  EXPECT_EQ(trimmed(t.text(2, 10, 30)), "No options in progress");
   t.send(e2e::keys::kEsc);
   EXPECT_EQ(t.wait_exit(), 157);
 }
@@ -237,6 +252,7 @@ TEST(MenuRoad, AChildsFatalErrorShowsUntilSpaceAndTheMenuComesBack) {
   fill_course(folder);
   folder.write("se_orq.dat", "Pat Lee\n2700\n2700\n0\n99\n" + std::string(75, '0'));
   fs::remove(folder.path() / "orq_e.hlp");
+  const std::vector<std::string> before = folder_listing(folder);
   e2e::Terminal t({.program = e2e::program("orq_menu"),
                    .folder = folder.path().string(),
                    .env = {"NO_COLOR=1"}});
@@ -245,11 +261,25 @@ TEST(MenuRoad, AChildsFatalErrorShowsUntilSpaceAndTheMenuComesBack) {
   ASSERT_TRUE(t.wait_for_text("<SPACE BAR> CONTINUE")) << t.screen_dump();
   EXPECT_EQ(trimmed(t.text(10, 6, 60)), "orq_e stopped with an error:");
   EXPECT_EQ(trimmed(t.text(12, 6, 60)), "ERROR : can't open file HELP_FILE") << t.screen_dump();
-  EXPECT_FALSE(fs::exists(folder.path() / "orq_error.txt"));
+  EXPECT_EQ(trimmed(t.text(13, 6, 60)), "file: orq_e.hlp");
+  EXPECT_EQ(folder_listing(folder), before);  // the message came through no file
   t.send(e2e::keys::kSpace);
   ASSERT_TRUE(t.wait_for_text_at(2, 10, "No options in progress")) << t.screen_dump();
   t.send(e2e::keys::kEsc);
   EXPECT_EQ(t.wait_exit(), 157);
+}
+
+TEST(MenuRoad, AProgramRunAloneWritesNothingWhenItStopsOnAnError) {
+  e2e::ScratchFolder folder;
+  fill_course(folder);
+  fs::remove(folder.path() / "orq_e.hlp");
+  const std::vector<std::string> before = folder_listing(folder);
+  e2e::Terminal t(
+      {.program = e2e::program("orq_e"), .folder = folder.path().string(), .env = {"NO_COLOR=1"}});
+  EXPECT_EQ(t.wait_exit(), 99);
+  EXPECT_NE(t.screen_dump().find("ERROR : can't open file HELP_FILE"), std::string::npos)
+      << t.screen_dump();
+  EXPECT_EQ(folder_listing(folder), before);
 }
 
 TEST(MenuRoad, AMissingChildProgramEndsTheMenuWith99) {

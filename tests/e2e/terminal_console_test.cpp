@@ -1,8 +1,10 @@
 // The terminal console end to end: Test Mode's screen as a student sees it in a real terminal
 // emulator (text, frames, colours, in colour and in monochrome, under the terminal types of its
-// table), Esc, a terminal of 24 rows and a larger one, the cursor, the notice of a terminal that
-// is too small, no terminal at all, signals and a closed terminal.
+// table), Esc, a terminal of 24 rows and a larger one, the cursor, a burst of keys typed ahead,
+// the notice of a terminal that is too small, no terminal at all, signals and a closed terminal.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -51,6 +53,10 @@ struct TestModeRun {
 struct TermCase {
   const char* term;
   bool colour;
+  // Whether blanks go as erases to the end of a row: where the terminal keeps the pen's
+  // background in them (bce), or without colours; a terminal without bce would show the blanks of
+  // the black background in its own.
+  bool erases;
 };
 
 class TestModeScreen : public testing::TestWithParam<TermCase> {};
@@ -116,26 +122,27 @@ TEST_P(TestModeScreen, ShowsTheLayoutInItsColoursAndEndsOnEsc) {
             << "colour at " << row << "," << col;
       }
 
-  // A lone Esc arrives at once (not after the usual second of waiting for more): the program
-  // saves and ends with -99.
-  const auto sent = std::chrono::steady_clock::now();
+  EXPECT_EQ(t.output().find("\x1b[K") != std::string::npos, GetParam().erases);
+
+  // A lone Esc is a key of its own: the program saves and ends with -99. (How soon it arrives is
+  // measured by the benchmarks.)
   t.send(e2e::keys::kEsc);
   EXPECT_EQ(t.wait_exit(), 157);
-  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(700));
   EXPECT_TRUE(t.in_shell_modes());
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TestModeScreen,
-                         testing::Values(TermCase{"xterm-256color", true}, TermCase{"xterm", true},
-                                         TermCase{"tmux-256color", true}, TermCase{"screen", true},
-                                         TermCase{"linux", true}, TermCase{"vt100", false},
-                                         TermCase{"xterm-256color", false}),
-                         [](const testing::TestParamInfo<TermCase>& info) {
-                           std::string name = info.param.term;
-                           for (char& ch : name)
-                             if (ch == '-') ch = '_';
-                           return name + (info.param.colour ? "" : "_no_colour");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TestModeScreen,
+    testing::Values(TermCase{"xterm-256color", true, true}, TermCase{"xterm", true, true},
+                    TermCase{"tmux-256color", true, false}, TermCase{"screen", true, false},
+                    TermCase{"linux", true, true}, TermCase{"vt100", false, true},
+                    TermCase{"xterm-256color", false, true}),
+    [](const testing::TestParamInfo<TermCase>& info) {
+      std::string name = info.param.term;
+      for (char& ch : name)
+        if (ch == '-') ch = '_';
+      return name + (info.param.colour ? "" : "_no_colour");
+    });
 
 // Without an alternate screen the last screen stays on the terminal: the shell's prompt comes on
 // a line of its own under it, not over the answer boxes where the cursor stood.
@@ -363,6 +370,38 @@ TEST(Signals, AClosedTerminalEndsTheProgramAfterItHasSaved) {
   t.hang_up();
   EXPECT_EQ(t.wait_exit(std::chrono::milliseconds(2000)), 129);
   EXPECT_EQ(mode_status_line(run.course), "1");
+}
+
+// Keys typed ahead in one burst each ask for a save; the save waits until they have all been read,
+// so the score file is replaced once, not once a key.
+TEST(TypedAhead, ABurstOfKeysCostsOneSave) {
+  TestModeRun run(Launch{});
+  Terminal& t = *run.terminal;
+  ASSERT_TRUE(run.reach_first_question()) << t.screen_dump();
+  t.settle();
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  // Each save creates its temporary file and renames it over the score file; the creations keep
+  // the renames, which are alike, from being merged into one event.
+  ASSERT_GE(::inotify_add_watch(watch, run.course.path().c_str(), IN_MOVED_TO | IN_CREATE), 0);
+  t.send(std::string(10, '\r'));  // Enter skips a question
+  ASSERT_TRUE(t.wait_for_text("Question text of number 11")) << t.screen_dump();
+  EXPECT_TRUE(t.wait_until([&] { return mode_status_line(run.course) == "1"; }));
+  t.settle();
+  int saves = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+    for (char* p = events; p < events + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      saves += (event->mask & IN_MOVED_TO) != 0 && event->len > 0 &&
+               std::strcmp(event->name, "se_orq.dat") == 0;
+      p += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(watch);
+  EXPECT_EQ(saves, 1);
+  t.send(e2e::keys::kEsc);
+  EXPECT_EQ(t.wait_exit(), 157);
 }
 
 }  // namespace

@@ -60,6 +60,20 @@ TEST(TestModeClock, TheFirstQuestionComesWithItsTimeLeft) {
   EXPECT_TRUE(shown == 2700 || shown == 2699) << run.t->screen_dump();
 }
 
+TEST(TestModeClock, StandsStillWhileTheSizeNoticeHidesTheTest) {
+  QuestionOne run;
+  ASSERT_TRUE(run.reach()) << run.t->screen_dump();
+  const int before = shown_seconds(*run.t);
+  run.t->resize(20, 70);
+  ASSERT_TRUE(run.t->wait_for_text("Needs 80 x 25")) << run.t->screen_dump();
+  run.t->settle(milliseconds(3000));
+  run.t->resize(25, 80);
+  ASSERT_TRUE(run.t->wait_for_text("Question text of number 1")) << run.t->screen_dump();
+  run.t->settle(milliseconds(100));
+  // Three seconds behind the notice cost none of them; a second may turn on each side of it.
+  EXPECT_GE(shown_seconds(*run.t), before - 2) << run.t->screen_dump();
+}
+
 TEST(TestModeClock, ShowsEverySecondOnceAndInOrder) {
   QuestionOne run;
   ASSERT_TRUE(run.reach()) << run.t->screen_dump();

@@ -203,13 +203,18 @@ TEST_F(CourseFiles, StopsWithTheLoadersErrors) {
   struct Case {
     std::function<void()> call;
     const char* message;
+    const char* handed;  // what the menu is given: the line and the file's name
   };
   const std::vector<Case> cases = {
-      {[&] { course::read_question_bank(bank, "orqv03.dat"); },
-       "ERROR : can't open file READ_FILE"},
-      {[&] { course::read_passage(passage, "orqv03.p1"); }, "ERROR : can't open file PAR_FILE"},
+      {[&] { course::read_question_bank(bank, "orqv03.dat"); }, "ERROR : can't open file READ_FILE",
+       "ERROR : can't open file READ_FILE\nfile: orqv03.dat"},
+      {[&] { course::read_passage(passage, "orqv03.p1"); }, "ERROR : can't open file PAR_FILE",
+       "ERROR : can't open file PAR_FILE\nfile: orqv03.p1"},
   };
-  for (const Case& c : cases) EXPECT_EQ(fatal_message(screen.console, c.call), c.message);
+  for (const Case& c : cases) {
+    EXPECT_EQ(fatal_message(screen.console, c.call), c.message);
+    EXPECT_EQ(screen.console.error_message(), c.handed);
+  }
 
   // Anything but a regular file is refused at the open, so that nothing blocks there; a file that
   // opens but cannot be read is an I/O error.

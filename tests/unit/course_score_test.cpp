@@ -249,8 +249,11 @@ TEST_F(ScoreFile, StopsWithTheReadAndWriteErrors) {
     course::write_scores(r, ScoreWriter::kClear);
   };
   EXPECT_EQ(fatal_message(screen.console, read), "ERROR : can't open file READ_SCORES");
+  EXPECT_EQ(screen.console.error_message(),
+            "ERROR : can't open file READ_SCORES\nfile: se_orq.dat");
   folder.write("se_orq.dat", "");
   EXPECT_EQ(fatal_message(screen.console, read), "ERROR : I/O error READ_SCORES");
+  EXPECT_EQ(screen.console.error_message(), "ERROR : I/O error READ_SCORES\nfile: se_orq.dat");
 
   // Nothing but a regular file is read or replaced, and nothing blocks in the open.
   using course_test::Planted;

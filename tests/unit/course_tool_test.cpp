@@ -461,6 +461,9 @@ TEST(CourseTool, AnswersHelpAndVersionAndRefusesAWrongCommandLine) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("orq_course build [--fresh-score] SRC OUT"), std::string::npos);
   EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+  std::istringstream help_lines(help.out);
+  for (std::string line; std::getline(help_lines, line);)
+    EXPECT_LE(line.size(), 80u) << "wider than a terminal: " << line;
   const ToolRun version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("orq_course ", 0), 0u) << version.out;

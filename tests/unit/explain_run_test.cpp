@@ -430,14 +430,14 @@ TEST(ExplainRun, APassedOverQuestionLeavesTheSearchNoticeUpUntilOneIsShown) {
   explain::reset_explanation_mode();
   explain::start_up();
   course::open_question_screen(explain::kKeyLine);
-  course::read_question_bank(*explain::buffers.bank, "orqv01.dat",
+  course::read_question_bank(*explain::state.buffers.bank, "orqv01.dat",
                              course::BankLoader::kExplanation);
   const auto visit = [](int slot) {
-    return explain::explain_question(*explain::buffers.bank, course::question_start[slot],
-                                     *explain::buffers.help, *explain::buffers.passage);
+    return explain::explain_question(*explain::state.buffers.bank, course::question_start[slot],
+                                     *explain::state.buffers.help, *explain::state.buffers.passage);
   };
-  explain::review_filter = explain::INCORRECT;
-  explain::search_direction = explain::RESULT_PREVIOUS;
+  explain::state.review_filter = explain::INCORRECT;
+  explain::state.search_direction = explain::RESULT_PREVIOUS;
   EXPECT_EQ(visit(0), explain::RESULT_PREVIOUS) << "the direction of the last navigation";
   EXPECT_EQ(t.console.text(17, 31, 17), "S E A R C H I N G");
   EXPECT_EQ(t.console.attr_at(17, 31), 12);

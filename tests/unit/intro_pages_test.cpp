@@ -113,7 +113,7 @@ TEST(IntroPages, TheKeysTurnThePagesWithinTheirEnds) {
       {{}, "Page one top", "Page 1 of 3"},
       {{kKeySpace}, "Page two top", "Page 2 of 3"},
       {{kKeyPgDn, kKeyPgDn}, "Page three top", "Page 3 of 3"},
-      {{kKeySpace, kKeySpace, kKeySpace, kKeyPgDn}, "Page three top", "Page 3 of 3"},
+      {{kKeySpace, kKeySpace, kKeyPgDn}, "Page three top", "Page 3 of 3"},
       {{kKeyPgUp}, "Page one top", "Page 1 of 3"},
       {{kKeySpace, kKeySpace, kKeyPgUp}, "Page two top", "Page 2 of 3"},
       {{kKeyEnter, kKeyF1, kKeyDown, key_for_char('q')}, "Page one top", "Page 1 of 3"},
@@ -130,11 +130,14 @@ TEST(IntroPages, TheKeysTurnThePagesWithinTheirEnds) {
   }
 }
 
-TEST(IntroPages, EscGoesBackToTheMenuWithMinus99) {
-  IntroRun r;
-  r.console.key(kKeySpace).key(kKeyEsc);
-  EXPECT_EQ(run_to_exit([] { intro::intro_main(); }), intro::RESULT_EXIT);
-  EXPECT_EQ(r.console.screen_dump(), std::string(25, '\n'));
+TEST(IntroPages, EscOrSpaceOnTheLastPageGoesBackToTheMenuWithMinus99) {
+  for (const std::vector<std::uint16_t>& keys :
+       {std::vector<std::uint16_t>{kKeySpace, kKeyEsc}, {kKeySpace, kKeySpace, kKeySpace}}) {
+    IntroRun r;
+    for (const std::uint16_t k : keys) r.console.key(k);
+    EXPECT_EQ(run_to_exit([] { intro::intro_main(); }), intro::RESULT_EXIT) << keys.size();
+    EXPECT_EQ(r.console.screen_dump(), std::string(25, '\n'));
+  }
 }
 
 TEST(IntroPages, AMissingFileIsFatal) {

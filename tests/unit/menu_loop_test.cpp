@@ -47,7 +47,7 @@ struct MenuRun {
     console.set_graphics_available(false);
     console.set_program_folder("/opt/orq/bin/");
     // Children run and end without touching the score file.
-    console.set_child_runner([](const std::string&) { return ChildResult{true, 0, 0}; });
+    console.set_child_runner([](const std::string&) { return ChildResult{.started = true}; });
   }
   int run() {
     return run_to_exit([] { menu::orq_menu_main(); });
@@ -251,7 +251,7 @@ TEST(MenuLauncher, RereadsTheScoreFileAfterEveryChild) {
   MenuRun m(0, "Pat Lee");
   m.console.set_child_runner([&](const std::string& path) {
     if (path == path_of(1)) m.folder.write("se_orq.dat", score_text("Robin Marsh", 4));
-    return ChildResult{true, 0, 3};  // the child's own exit code is not looked at
+    return ChildResult{.started = true, .status = 3};  // the child's own exit code is not looked at
   });
   m.console.type(" b");
   m.run_until_idle();
@@ -268,7 +268,7 @@ TEST(MenuLauncher, AChildThatCannotStartEndsTheMenuWithItsReason) {
   MenuRun m(0);
   m.console.set_child_runner(nullptr);  // nothing can be started: ENOENT
   m.console.type(" b");
-  EXPECT_EQ(m.run(), menu::kChildFailed);
+  EXPECT_EQ(m.run(), 99);
   std::string expected;
   for (int i = 0; i < 25; ++i) expected += "No such file or directory\n";
   expected += "orq_menu could not start orq_e from /opt/orq/bin/\n";
@@ -278,9 +278,9 @@ TEST(MenuLauncher, AChildThatCannotStartEndsTheMenuWithItsReason) {
   EXPECT_EQ(trimmed(m.console.row_text(23)), "orq_menu could not start orq_e from /opt/orq/bin/");
 
   MenuRun denied(0);
-  denied.console.set_child_runner([](const std::string&) { return ChildResult{false, EACCES, 0}; });
+  denied.console.set_child_runner([](const std::string&) { return ChildResult{.error = EACCES}; });
   denied.console.type(" a");
-  EXPECT_EQ(denied.run(), menu::kChildFailed);
+  EXPECT_EQ(denied.run(), 99);
   EXPECT_EQ(trimmed(denied.console.row_text(12)), "Permission denied");
 }
 
@@ -288,7 +288,8 @@ TEST(MenuLauncher, KeysTypedWhileAChildRanNeverReachTheMenu) {
   // The name entry ends at 22 characters; "-Dale" was typed on while it ran. Without the drop,
   // "D" would start Tutorial Mode.
   MenuRun m(0);
-  m.console.set_child_runner([](const std::string&) { return ChildResult{true, 0, 157}; });
+  m.console.set_child_runner(
+      [](const std::string&) { return ChildResult{.started = true, .status = 157}; });
   m.console.type(" f").type("-Dale").wait(0).key(kKeyEsc);
   EXPECT_EQ(m.run(), menu::RESULT_EXIT);
   EXPECT_EQ(m.children(), std::vector<std::string>{path_of(5)});
@@ -305,26 +306,28 @@ TEST(MenuLauncher, AChildsFatalErrorShowsInANoticeUntilSpaceThenTheMenu) {
   struct Case {
     const char* what;
     int status;
-    const char* left;     // what the child left for the menu (nullptr: nothing)
-    const char* message;  // the notice's message line; nullptr: no notice
+    const char* left;   // what the child left for the menu
+    const char* line1;  // the notice's message lines; nullptr: no notice
+    const char* line2;
   };
+  const std::string wide(80, 'w');
+  const std::string cut = wide.substr(0, 70);
   const std::vector<Case> cases = {
-      {"fatal", 99, "ERROR : can't open file HELP_FILE", "ERROR : can't open file HELP_FILE"},
-      // What an earlier run left is not shown for this child.
-      {"no message", 99, nullptr, "(it left no message)"},
-      {"first line only, controls blanked", 99, "ERROR : \x1b[2Jx\nmore", "ERROR :  [2Jx"},
-      {"markup shown as it stands", 99, "{@bad}", "{@bad}"},
-      {"ordinary end", 157, "ERROR : not read", nullptr},
+      {"fatal", 99, "ERROR : can't open file HELP_FILE", "ERROR : can't open file HELP_FILE", ""},
+      {"about a file", 99, "ERROR : can't open file READ_FILE\nfile: orqv02.dat",
+       "ERROR : can't open file READ_FILE", "file: orqv02.dat"},
+      {"no message", 99, "", "(it left no message)", ""},
+      {"two lines only, controls blanked", 99, "ERROR : \x1b[2Jx\nmore\rx\nthird", "ERROR :  [2Jx",
+       "more x"},
+      {"markup shown as it stands", 99, "{@bad}", "{@bad}", ""},
+      {"cut at the frame", 99, wide.c_str(), cut.c_str(), ""},
+      {"ordinary end", 157, "ERROR : not read", nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto child = [&](const std::string&) {
-      if (c.left != nullptr) platform::leave_error_message(c.left);
-      return ChildResult{true, 0, c.status};
-    };
-    if (c.message != nullptr) {
+    const auto child = [&](const std::string&) { return ChildResult{true, 0, c.status, c.left}; };
+    if (c.line1 != nullptr) {
       MenuRun m(0);
-      platform::leave_error_message("ERROR : from an earlier run");
       m.console.set_child_runner(child);
       // Only Space leaves the notice.
       m.console.type(" b").wait(0).key(kKeyEsc).key(kKeyEnter).type("a");
@@ -333,17 +336,18 @@ TEST(MenuLauncher, AChildsFatalErrorShowsInANoticeUntilSpaceThenTheMenu) {
       EXPECT_EQ(m.console.char_at(8, 3), 218);  // framed
       EXPECT_EQ(m.console.char_at(16, 76), 217);
       EXPECT_EQ(trimmed(m.console.text(10, 6, 60)), "orq_e stopped with an error:");
-      EXPECT_EQ(trimmed(m.console.text(12, 6, 60)), c.message);
+      EXPECT_EQ(trimmed(m.console.text(12, 6, 70)), c.line1);
       EXPECT_EQ(m.console.attr_at(12, 6), 12);
-      EXPECT_EQ(trimmed(m.console.text(14, 6, 60)), "<SPACE BAR> CONTINUE");
+      EXPECT_EQ(trimmed(m.console.text(13, 6, 70)), c.line2);
+      EXPECT_EQ(m.console.char_at(12, 76), 179);  // the frame stands
+      EXPECT_EQ(trimmed(m.console.text(15, 6, 60)), "<SPACE BAR> CONTINUE");
       EXPECT_EQ(m.console.screen_dump().find("STATUS"), std::string::npos);
-      EXPECT_EQ(m.console.error_message(), "");  // taken
     }
     // Then the menu as usual.
     MenuRun m(0);
     m.console.set_child_runner(child);
     m.console.type(" b").wait(0);
-    if (c.message != nullptr) m.console.type(" ");
+    if (c.line1 != nullptr) m.console.type(" ");
     m.run_until_idle();
     EXPECT_EQ(trimmed(m.console.text(2, 1, 40)), "STATUS:  No options in progress");
     EXPECT_EQ(m.console.text(6, 24, 3), "[X]");

@@ -138,6 +138,7 @@ TEST(Logo, AMissingPictureIsFatalBeforeAnythingIsShown) {
   t.console.type(" ");
   EXPECT_EQ(t.run(), 99);
   EXPECT_EQ(trimmed(t.console.row_text(12)), "ERROR : can't open file DISPLAY");
+  EXPECT_EQ(t.console.error_message(), "ERROR : can't open file DISPLAY\nfile: orqlogo.pic");
   EXPECT_EQ(t.console.screen_dump().find("SPACE BAR"), std::string::npos);
 }
 

@@ -241,6 +241,28 @@ TEST(TestRun, TheClockExpiresOneSecondAfterTheDeadline) {
   EXPECT_EQ(zero.saved(), score_file("Pat Lee", 0, 4, zeros(75)));
 }
 
+TEST(TestRun, TheClockStopsWhileTheTerminalHidesTheTest) {
+  // 5 s shown, 100 s behind the too-small notice, 5 s shown: 10 s are charged.
+  TestRun t(zeros(75));
+  t.console.type(" ").wait(5).hidden_wait(100).wait(5);
+  t.run_until_waiting();
+  EXPECT_EQ(t.console.text(1, 56, 16), "TIME LEFT: 44:50");
+  TestRun saved(zeros(75));
+  saved.console.type(" ").wait(5).hidden_wait(100).wait(5).key(kKeyEsc);
+  EXPECT_EQ(saved.run(), -99);
+  EXPECT_EQ(saved.saved(), score_file("Pat Lee", 2690, 1, zeros(75)));
+
+  // A test with 3 s left does not expire behind the notice; it does 4 s after it is gone.
+  TestRun held(zeros(75), 3);
+  held.console.type(" ").hidden_wait(60).wait(3);
+  held.run_until_waiting();
+  EXPECT_EQ(held.console.text(1, 56, 16), "TIME LEFT:  0:00");
+  TestRun expires(zeros(75), 3);
+  expires.console.type(" ").hidden_wait(60).wait(4);
+  expires.run_until_waiting();
+  EXPECT_EQ(expires.console.text(18, 11, 34), "                 -TIME EXPIRED-   ");
+}
+
 TEST(TestRun, LoadingAQuestionBankIsNotCharged) {
   // Every clock reading takes 10 s, so each bank load (read before and after) takes 10 s.
   TestRun t(std::string(14, '1') + zeros(61));

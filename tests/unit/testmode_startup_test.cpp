@@ -31,8 +31,9 @@ TEST(TestModeStartUp, LaysOutTheTestScreen) {
     if (r >= 2 && r <= 9) continue;
     for (int col = 0; col < 80; ++col) EXPECT_LT(c.char_at(r, col), 0xB3) << r << "," << col;
   }
-  EXPECT_EQ(testmode::box_column, (std::array<int, 5>{2, 8, 14, 20, 26}));
-  EXPECT_TRUE(testmode::buffers.bank && testmode::buffers.help && testmode::buffers.passage);
+  EXPECT_EQ(testmode::state.box_column, (std::array<int, 5>{2, 8, 14, 20, 26}));
+  EXPECT_TRUE(testmode::state.buffers.bank && testmode::state.buffers.help &&
+              testmode::state.buffers.passage);
 }
 
 TEST(TestModeStartUp, WritesAtTheMonochromeMemoryInMode7AndRejectsOtherModes) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,35 @@ TEST(TutorialRun, ThePassageWindowFollowsTheMarkOfTheQuestion) {
   t.run_until_waiting();
   EXPECT_EQ(t.question_number(), "32");
   EXPECT_EQ(t.console.text(3, 4, 16), "Passage 3 line 8");
+}
+
+// Bank 3 with question 32's header naming no passage (0) and topic 9, which no topic has.
+std::string bank_3_with_a_bare_question() {
+  std::string bank = tutorial_course::question_bank_file(3, 15);
+  std::size_t line = 0;
+  while (bank.compare(line + 18, 3, " 32") != 0) line = bank.find('\n', line) + 1;
+  bank.replace(line + 36, 3, "  0");
+  bank.replace(line + 42, 3, "  9");
+  return bank;
+}
+
+TEST(TutorialRun, AQuestionNamingNoPassageOrTopicShowsItsBanksPassageAndNoTopic) {
+  // Resumed at it, the window shows the passage of its bank.
+  TutorialRun at(std::string(31, '9') + zeros(44));
+  at.folder.write("orqv03.dat", bank_3_with_a_bare_question());
+  at.console.key(space);
+  at.run_until_waiting();
+  EXPECT_EQ(at.question_number(), "32");
+  EXPECT_EQ(at.console.text(3, 4, 16), "Passage 3 line 2");
+  EXPECT_EQ(at.console.text(1, 52, 27), "TOPIC:                     ");
+  // Reached from question 31, the passage stays and 31's topic goes.
+  TutorialRun after(std::string(30, '9') + zeros(45));
+  after.folder.write("orqv03.dat", bank_3_with_a_bare_question());
+  after.console.key(space).key(kKeyUp).type("d ");
+  after.run_until_waiting();
+  EXPECT_EQ(after.question_number(), "32");
+  EXPECT_EQ(after.console.text(3, 4, 16), "Passage 3 line 3");
+  EXPECT_EQ(after.console.text(1, 52, 27), "TOPIC:                     ");
 }
 
 TEST(TutorialRun, AWorkedCourseShowsTestCompletedAndWritesNothing) {
@@ -204,6 +234,15 @@ TEST(TutorialRun, CompletionLooksAtEveryQuestionTheCourseHolds) {
   EXPECT_EQ(t.saved(), score_file("Pat Lee", 8, std::string(63, '1') + zeros(22)));
   EXPECT_EQ(t.question_number(), "21");
   EXPECT_EQ(t.console.text(11, 3, 19), "Stem of question 21");
+
+  // A bank that cannot be read counts as whole: the save goes on, and the course is not called
+  // completed on a guess.
+  TutorialRun gone(answers);
+  std::filesystem::remove(gone.folder.path() / "orqv05.dat");
+  gone.console.key(space).type("f ");
+  gone.run_until_waiting();
+  EXPECT_EQ(gone.saved(), score_file("Pat Lee", 5, std::string(63, '1') + zeros(22)));
+  EXPECT_EQ(gone.question_number(), "21");
 }
 
 TEST(TutorialRun, AHangUpOrTerminationSavesAsEscDoes) {

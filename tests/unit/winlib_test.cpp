@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error_message.h"
 #include "platform/keys.h"
 #include "support.h"
 
@@ -101,58 +102,72 @@ TEST(FatalError, ACursorPastTheScreenStillShowsTheMessage) {
   }
 }
 
-// The hand-over file itself, as a real console leaves it in the current folder. Each case runs in
-// a child process, so that an open that would block fails the case instead of hanging the tests.
-TEST(FatalError, TheHandOverGoesOnlyIntoARegularFile) {
+TEST(FatalError, AnErrorAboutAFileNamesItAfterTheLinesAndToTheMenu) {
+  Screen s;
+  EXPECT_EQ(run_to_exit([] { fatal_file_error(ERR_OPEN, "READ_FILE", "orqv02.dat"); }), 99);
+  std::string expected;
+  for (int i = 0; i < 23; ++i) expected += "ERROR : can't open file READ_FILE\n";
+  EXPECT_EQ(s.console.console_output(), expected + "file: orqv02.dat\n");
+  EXPECT_EQ(s.console.error_message(), "ERROR : can't open file READ_FILE\nfile: orqv02.dat");
+}
+
+// The hand-over as a real console leaves it: into the pipe that the environment names, and
+// nowhere else. Each case runs in a child process with its own environment.
+TEST(FatalError, TheHandOverGoesOnlyIntoThePipeTheParentNamed) {
   test_support::ScratchFolder folder;
   namespace fs = std::filesystem;
   constexpr const char* kLine = "ERROR : I/O error WRITE_SCORES";
-  const auto leave = [&] {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_NONBLOCK), 0);
+  const int file_fd = ::open("plain", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(file_fd, 0);
+  const auto leave = [&](const char* variable, const std::string& text) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::alarm(10);
+      if (variable != nullptr)
+        ::setenv("ORQ_ERROR_FD", variable, 1);
+      else
+        ::unsetenv("ORQ_ERROR_FD");
       platform::HeadlessConsole console;
-      console.platform::Console::leave_error_message(kLine);
+      console.platform::Console::leave_error_message(text);
       ::_exit(0);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return platform::read_error_pipe(pipe_fds[0]);
   };
-  folder.write("victim", "keep");
+  const std::string pipe_name = std::to_string(pipe_fds[1]);
+  const std::string pipe_and_more = pipe_name + "x";
+  const std::string file_name = std::to_string(file_fd);
   struct Case {
     const char* what;
-    std::function<void()> plant;
-    bool written;  // orq_error.txt then holds the line and nothing else
+    const char* variable;  // nullptr: not set, as for a program started without the menu
+    std::string text;
+    std::string received;
   };
   const std::vector<Case> cases = {
-      {"nothing", [] {}, true},
-      {"an older, longer message", [&] { folder.write("orq_error.txt", std::string(600, 'x')); },
-       true},
-      {"a FIFO that nobody reads", [] { ::mkfifo("orq_error.txt", 0644); }, false},
-      {"a link to another file", [] { fs::create_symlink("victim", "orq_error.txt"); }, false},
-      {"a folder", [] { fs::create_directory("orq_error.txt"); }, false},
+      {"the pipe", pipe_name.c_str(), kLine, kLine},
+      {"two lines", pipe_name.c_str(), "ERROR : x\nfile: y", "ERROR : x\nfile: y"},
+      {"cut at 512 bytes", pipe_name.c_str(), std::string(600, 'x'), std::string(512, 'x')},
+      {"not set", nullptr, kLine, ""},
+      {"empty", "", kLine, ""},
+      {"not a number", "x", kLine, ""},
+      {"a number and more", pipe_and_more.c_str(), kLine, ""},
+      {"negative", "-1", kLine, ""},
+      {"a closed descriptor", "900", kLine, ""},
+      {"a regular file", file_name.c_str(), kLine, ""},
   };
-  for (const Case& c : cases) {
-    fs::remove_all("orq_error.txt");
-    c.plant();
-    EXPECT_TRUE(leave()) << c.what;
-    EXPECT_EQ(fs::is_regular_file(fs::symlink_status("orq_error.txt")), c.written) << c.what;
-    if (c.written) {
-      EXPECT_EQ(folder.read("orq_error.txt"), kLine) << c.what;
-    }
-  }
-  EXPECT_EQ(folder.read("victim"), "keep");
-
-  // A FIFO with a reader opens at once: nothing goes into it.
-  fs::remove_all("orq_error.txt");
-  ASSERT_EQ(::mkfifo("orq_error.txt", 0644), 0);
-  const int reader = ::open("orq_error.txt", O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  EXPECT_TRUE(leave());
-  char buffer[64];
-  EXPECT_LE(::read(reader, buffer, sizeof buffer), 0);
-  ::close(reader);
+  for (const Case& c : cases) EXPECT_EQ(leave(c.variable, c.text), c.received) << c.what;
+  // Nothing went into the file, and no file was made.
+  struct stat info {};
+  ASSERT_EQ(::fstat(file_fd, &info), 0);
+  EXPECT_EQ(info.st_size, 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+  ::close(file_fd);
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
 }
 
 TEST(WindowOpen, FrameStylesAndTitle) {
