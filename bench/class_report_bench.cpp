@@ -1,6 +1,8 @@
 // The class report over generated classes of 1,000 to 10,000 student folders: the wall time of
-// the whole program (median of five runs) and its peak resident memory, so that one sees the time
-// stay well under a second and the memory grow only with the students' table it writes.
+// the whole program (median of five runs), the processor time it used (user and system, which a
+// busy machine disturbs less than the wall time) and its peak resident memory, so that one sees
+// the time grow in step with the class and the memory stay nearly flat: the outputs are streamed,
+// and a student is held only as a small row for sorting.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@ namespace {
 
 struct Run {
   double seconds = 0;
+  double cpu_seconds = 0;
   long peak_kib = 0;
   int status = -1;
 };
@@ -43,6 +46,10 @@ Run run(const std::vector<std::string>& args) {
   Run r;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.peak_kib = usage.ru_maxrss;
+  const auto secs = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+  };
+  r.cpu_seconds = secs(usage.ru_utime) + secs(usage.ru_stime);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
@@ -73,7 +80,7 @@ int main(int argc, char** argv) {
   std::vector<int> sizes = {1000, 10000};
   if (argc > 1) sizes = {std::atoi(argv[1])};
   std::mt19937 random(7);
-  std::printf("%-10s %12s %14s\n", "students", "median s", "peak RSS KiB");
+  std::printf("%-10s %12s %12s %14s\n", "students", "median s", "cpu s", "peak RSS KiB");
   int made = 0;
   for (const int n : sizes) {
     for (; made < n; ++made) {
@@ -96,7 +103,7 @@ int main(int argc, char** argv) {
               [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
     long peak = 0;
     for (const Run& r : runs) peak = std::max(peak, r.peak_kib);
-    std::printf("%-10d %12.3f %14ld%s\n", n, runs[2].seconds, peak,
+    std::printf("%-10d %12.3f %12.3f %14ld%s\n", n, runs[2].seconds, runs[2].cpu_seconds, peak,
                 runs[2].status == 0 ? "" : "  (the report failed)");
   }
   std::error_code ec;

@@ -13,4 +13,16 @@ struct CoursePlace {
   int record_line = 0;  // the bank line of its header, question_start[slot]
 };
 
+// What the program does as the walk goes. The ends are called with the place on the question at
+// that end; they return whether the walk goes on, and may move the place (loading its bank).
+struct WalkCalls {
+  std::function<void(int passage)> load_bank;  // the walk has moved into this passage
+  std::function<bool()> at_first;              // back from the first question of the course
+  std::function<bool()> at_last;               // on from the last question that the course holds
+};
+
+// The next or the previous question. Only the last passage may hold fewer than 15 questions.
+bool step_forward(CoursePlace& at, const WalkCalls& calls);
+bool step_back(CoursePlace& at, const WalkCalls& calls);
+
 }  // namespace course

@@ -4,6 +4,7 @@
 #include "course/course_files.h"
 #include "course/help_viewer.h"
 #include "course/passage_viewer.h"
+#include "course/passage_walk.h"
 #include "explain/explanation_mode.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -33,46 +34,11 @@ bool boundary(Boundary kind) {
   return true;
 }
 
-// False when the pass ends.
-bool step_forward() {
-  course::CoursePlace& at = state.place;
-  if (++at.slot > 14) {
-    if (++at.passage > course::kPassages) {
-      at.passage = course::kPassages;
-      at.slot = 14;
-      at.record_line = course::question_start[at.slot];
-      return boundary(LAST_QUESTION);
-    }
-    load_bank(at.passage);
-    at.slot = 0;
-  }
-  at.record_line = course::question_start[at.slot];
-  // Only the last passage may hold fewer than 15 questions.
-  if (at.record_line == 0 && at.passage == course::kPassages) {
-    --at.slot;
-    at.record_line = course::question_start[at.slot];
-    return boundary(LAST_QUESTION);
-  }
-  return true;
-}
-
-bool step_back() {
-  course::CoursePlace& at = state.place;
-  if (--at.slot >= 0) {
-    at.record_line = course::question_start[at.slot];
-    return true;
-  }
-  if (--at.passage < 1) {
-    at.passage = 1;
-    at.slot = 0;
-    at.record_line = course::question_start[at.slot];
-    return boundary(FIRST_QUESTION);
-  }
-  load_bank(at.passage);
-  at.slot = 14;
-  at.record_line = course::question_start[at.slot];
-  return true;
-}
+const course::WalkCalls kWalk = {
+    .load_bank = load_bank,
+    .at_first = [] { return boundary(FIRST_QUESTION); },
+    .at_last = [] { return boundary(LAST_QUESTION); },
+};
 
 void run_pass() {
   const course::QuestionBuffers& buffers = state.buffers;
@@ -96,9 +62,9 @@ void run_pass() {
       state.search_direction = RESULT_NO_INCORRECT;
       going = false;
     } else if (result == RESULT_PREVIOUS) {
-      going = step_back();
+      going = course::step_back(at, kWalk);
     } else {
-      going = step_forward();
+      going = course::step_forward(at, kWalk);
     }
   }
 }

@@ -86,10 +86,11 @@ mode_t new_file_mode() {
 
 enum class TempResult { kWritten, kNoRoom, kCannotCreate, kWriteFailed };
 
-// A temporary file beside a target, written and flushed, waiting for its rename. Removed unless
+// A temporary file beside a target: written, then flushed and closed, then renamed. Removed unless
 // the rename took it.
 struct Temporary {
   std::string name;
+  Descriptor fd;
   bool renamed = false;
   Temporary() = default;
   Temporary(const Temporary&) = delete;
@@ -101,29 +102,37 @@ struct Temporary {
   }
 };
 
-// The bytes in a flushed and closed temporary file beside target, with the old file's permissions
-// (or the usual ones for a new file). The target itself is untouched whatever happens here.
+// The bytes in a new temporary file beside target, with the old file's permissions (or the usual
+// ones for a new file), left open for flush_temporary. The target itself is untouched whatever
+// happens here.
 TempResult write_temporary(const std::string& target, const struct stat* old,
                            std::string_view bytes, Temporary& temporary) {
-  Descriptor fd;
-  for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+  for (int attempt = 0; attempt < 100 && !temporary.fd.valid(); ++attempt) {
     temporary.name = entries::temporary_name(target);
     // O_EXCL with O_NOFOLLOW: nothing that already has this name (a link, a folder, someone
     // else's file) is opened or written through.
-    fd.reset(file_calls.open(temporary.name.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd.valid() && errno != EEXIST) break;
+    temporary.fd.reset(file_calls.open(temporary.name.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!temporary.fd.valid() && errno != EEXIST) break;
   }
-  if (!fd.valid()) {
+  if (!temporary.fd.valid()) {
     temporary.name.clear();  // not ours
     return entries::no_room_for_new_file(errno) ? TempResult::kNoRoom : TempResult::kCannotCreate;
   }
-  const bool permissions = old != nullptr ? carry_over(fd.get(), *old)
-                                          : file_calls.fchmod(fd.get(), new_file_mode()) == 0;
+  const int fd = temporary.fd.get();
+  const bool permissions =
+      old != nullptr ? carry_over(fd, *old) : file_calls.fchmod(fd, new_file_mode()) == 0;
   if (!permissions) return TempResult::kWriteFailed;
-  if (!write_all(fd.get(), bytes) || fsync_retrying(fd.get()) != 0)
+  if (!write_all(fd, bytes))
     return errno == ENOSPC || errno == EDQUOT ? TempResult::kNoRoom : TempResult::kWriteFailed;
-  return fd.close() == 0 ? TempResult::kWritten : TempResult::kWriteFailed;
+  return TempResult::kWritten;
+}
+
+// The temporary file's bytes on disk before its name may replace the file.
+TempResult flush_temporary(Temporary& temporary) {
+  if (fsync_retrying(temporary.fd.get()) != 0)
+    return errno == ENOSPC || errno == EDQUOT ? TempResult::kNoRoom : TempResult::kWriteFailed;
+  return temporary.fd.close() == 0 ? TempResult::kWritten : TempResult::kWriteFailed;
 }
 
 TempResult rename_into_place(Temporary& temporary, const std::string& target) {
@@ -237,6 +246,7 @@ StoreResult replace_file(const char* name, std::string_view bytes, ReplaceMode m
 
   Temporary temporary;
   TempResult result = write_temporary(target, has_old ? &old : nullptr, bytes, temporary);
+  if (result == TempResult::kWritten) result = flush_temporary(temporary);
   if (result == TempResult::kWritten) result = rename_into_place(temporary, target);
   switch (result) {
     case TempResult::kWritten: break;
@@ -253,32 +263,36 @@ StoreResult replace_file(const char* name, std::string_view bytes, ReplaceMode m
 }
 
 StoreResult replace_files(const std::vector<FileToStore>& files, std::string* failed) {
+  const auto refused = [&](std::size_t i, TempResult result) {
+    if (failed != nullptr) *failed = files[i].name;
+    return result == TempResult::kWriteFailed ? StoreResult::kWriteFailed
+                                              : StoreResult::kCannotCreate;
+  };
   std::vector<Temporary> temporaries(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (failed != nullptr) *failed = files[i].name;
     struct stat old {};
     bool has_old = false;
-    if (!look_at_old(files[i].name, old, has_old)) return StoreResult::kCannotCreate;
-    switch (
-        write_temporary(files[i].name, has_old ? &old : nullptr, files[i].bytes, temporaries[i])) {
-      case TempResult::kWritten: break;
-      case TempResult::kNoRoom:
-      case TempResult::kCannotCreate: return StoreResult::kCannotCreate;
-      case TempResult::kWriteFailed: return StoreResult::kWriteFailed;
-    }
+    if (!look_at_old(files[i].name, old, has_old)) return refused(i, TempResult::kCannotCreate);
+    const TempResult result =
+        write_temporary(files[i].name, has_old ? &old : nullptr, files[i].bytes, temporaries[i]);
+    if (result != TempResult::kWritten) return refused(i, result);
+  }
+  // Flushed only once all are written: the file system then writes them out together, where a
+  // flush after each write would cost a journal commit each.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const TempResult result = flush_temporary(temporaries[i]);
+    if (result != TempResult::kWritten) return refused(i, result);
   }
   // Every file is on disk under its temporary name; the renames are cheap and come together.
   std::set<std::string> folders;
   StoreResult result = StoreResult::kStored;
   for (std::size_t i = 0; i < files.size() && result == StoreResult::kStored; ++i) {
-    if (failed != nullptr) *failed = files[i].name;
-    if (rename_into_place(temporaries[i], files[i].name) != TempResult::kWritten)
-      result = StoreResult::kWriteFailed;
-    else
+    if (rename_into_place(temporaries[i], files[i].name) == TempResult::kWritten)
       folders.insert(folder_of(files[i].name));
+    else
+      result = refused(i, TempResult::kWriteFailed);
   }
   for (const std::string& folder : folders) flush_folder(folder);
-  if (result == StoreResult::kStored && failed != nullptr) failed->clear();
   return result;
 }
 

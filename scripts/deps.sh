@@ -5,12 +5,12 @@
 #   scripts/deps.sh        what ./test.sh needs: the above and the test and packaging tools
 #   scripts/deps.sh bench  what bench/run.sh needs: the above and dialog, a peer it measures
 # The optional test packages (a print server for the printing test, a browser for the class
-# report's page, Debian's package checker) are named but not required: the tests that need them
-# say they are skipped.
+# report's page, Debian's package checker, clang for its libFuzzer) are named but not required:
+# the tests that need them say they are skipped.
 set -euo pipefail
 play=(cmake g++ make libncurses-dev libcups2-dev)
 test=(pkg-config libgtest-dev libgmock-dev libvterm-dev clang-format dpkg-dev man-db)
-optional=(cups-daemon cups-client chromium lintian)
+optional=(cups-daemon cups-client chromium lintian clang)
 bench=(dialog)
 case "${1:-test}" in
   play) packages=("${play[@]}") optional=() ;;

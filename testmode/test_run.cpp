@@ -3,6 +3,7 @@
 #include "course/course_files.h"
 #include "course/help_viewer.h"
 #include "course/passage_viewer.h"
+#include "course/passage_walk.h"
 #include "course/score_lock.h"
 #include "platform/platform.h"
 #include "testmode/test_mode.h"
@@ -46,41 +47,20 @@ void end_of_test() {
   at.record_line = start_line(at.slot);
 }
 
-void step_back() {
-  course::CoursePlace& at = state.place;
-  if (--at.slot >= 0) {
-    at.record_line = start_line(at.slot);
-  } else if (at.passage > 1) {
-    load_bank(--at.passage);
-    at.slot = 14;
-    at.record_line = start_line(at.slot);
-  } else {
-    at.passage = 1;
-    at.slot = 0;
-    at.record_line = start_line(at.slot);
-    show_status_box(NOTICE_FIRST_QUESTION, "");
-  }
-}
-
-void step_forward() {
-  course::CoursePlace& at = state.place;
-  if (++at.slot <= 14) {
-    at.record_line = start_line(at.slot);
-  } else if (at.passage < course::kPassages) {
-    load_bank(++at.passage);
-    at.slot = 0;
-    at.record_line = start_line(at.slot);
-  } else {
-    at.slot = 14;
-    end_of_test();
-    return;
-  }
-  // The last passage may hold fewer than 15 questions.
-  if (at.record_line == 0 && at.passage == course::kPassages) {
-    --at.slot;
-    end_of_test();
-  }
-}
+// F3 on the first question stays there; on past the last question the review begins.
+const course::WalkCalls kWalk = {
+    .load_bank = load_bank,
+    .at_first =
+        [] {
+          show_status_box(NOTICE_FIRST_QUESTION, "");
+          return true;
+        },
+    .at_last =
+        [] {
+          end_of_test();
+          return true;
+        },
+};
 
 }  // namespace
 
@@ -131,9 +111,9 @@ void orq_e_main() {
         show_question(*buffers.bank, at.record_line, *buffers.help, *buffers.passage);
     if (result == RESULT_EXIT) save_and_exit();
     if (result == RESULT_PREVIOUS)
-      step_back();
+      course::step_back(at, kWalk);
     else
-      step_forward();
+      course::step_forward(at, kWalk);
   }
 }
 

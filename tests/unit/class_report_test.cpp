@@ -232,6 +232,13 @@ TEST(ClassReport, ItemAnalysisOfAHandComputedClass) {
   EXPECT_EQ(joined(summary[1]), "0,1,20.0,completed tests");
   EXPECT_EQ(joined(summary[2]), "1,2,40.0,completed tests");
   EXPECT_EQ(joined(summary[74]), "73,2,40.0,completed tests");
+  const std::string page = k.output("class_report.html");
+  for (const char* row :
+       {"Attempts counted</th><td class=\"n\">5<", "Mean</th><td class=\"n\">29.6<",
+        "Median</th><td class=\"n\">1.0<", "deviation</th><td class=\"n\">39.62<",
+        "Lowest</th><td class=\"n\">0<", "Highest</th><td class=\"n\">73<",
+        "(KR-20)</th><td class=\"n\">1.00<", "measurement</th><td class=\"n\">1.13<"})
+    EXPECT_NE(page.find(row), std::string::npos) << row;
 
   const auto students = k.csv("students.csv");
   ASSERT_EQ(students.size(), 6u);
@@ -547,6 +554,9 @@ TEST(ClassReport, OnlyCompletedTestsAreCountedAndTutorialFirstTriesStandApart) {
   const auto dist = k.csv("distribution.csv");
   EXPECT_EQ(joined(dist[75]), "74,1,50.0,completed tests");
   EXPECT_EQ(joined(dist[76]), "75,1,50.0,completed tests");
+  EXPECT_NE(k.output("class_report.html").find("Median</th><td class=\"n\">74.5<"),
+            std::string::npos)
+      << "the mean of the middle two";
 
   // Every student is listed, with what they count in.
   std::vector<std::string> counted;

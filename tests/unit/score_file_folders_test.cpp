@@ -650,31 +650,22 @@ TEST_F(Folder, OneSaveIsFlushedRenamedAndItsFolderFlushed) {
   EXPECT_EQ(folder.read("se_orq.dat"), kNew);
 }
 
-// A set of files (a course build) costs one flush of the folder: every file is on disk before the
-// first rename.
+// A set of files (a course build) is written whole, then flushed, then renamed, with one flush of
+// the folder.
 TEST_F(Folder, ASetOfFilesIsFlushedBeforeAnyRenameAndTheFolderOnce) {
   folder.write("b.dat", "old b");
   record_calls();
   EXPECT_EQ(platform::replace_files({{"a.dat", "new a"}, {"b.dat", "new b"}}),
             StoreResult::kStored);
+  // clang-format off
   EXPECT_EQ(calls, (std::vector<std::string>{
-                       "open temporary",
-                       "fchmod",
-                       "write",
-                       "fsync",
-                       "close",  // a.dat
-                       "open temporary",
-                       "fchown",
-                       "fchmod",
-                       "write",
-                       "fsync",
-                       "close",  // b.dat
-                       "rename to a.dat",
-                       "rename to b.dat",
-                       "open folder",
-                       "fsync",
-                       "close",
+                       "open temporary", "fchmod", "write",            // a.dat
+                       "open temporary", "fchown", "fchmod", "write",  // b.dat
+                       "fsync", "close", "fsync", "close",             // both on disk
+                       "rename to a.dat", "rename to b.dat",
+                       "open folder", "fsync", "close",
                    }));
+  // clang-format on
   EXPECT_EQ(folder.read("a.dat"), "new a");
   EXPECT_EQ(folder.read("b.dat"), "new b");
 

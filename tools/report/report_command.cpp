@@ -5,10 +5,11 @@
 #include <sys/stat.h>
 
 #include <ctime>
-#include <map>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include "course/format/score_record.h"
@@ -67,6 +68,11 @@ int usage_error(std::ostream& err, const std::string& why) {
 
 using FolderId = std::pair<dev_t, ino_t>;
 FolderId id_of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+struct FolderIdHash {
+  std::size_t operator()(const FolderId& id) const {
+    return std::hash<ino_t>()(id.second) * 31 + std::hash<dev_t>()(id.first);
+  }
+};
 
 // The output folder and every folder above it that exists, as the disk stands: a folder named
 // among them would hold the report.
@@ -117,7 +123,8 @@ int run_report(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << "orq_class_report " << ORQ_VERSION << "\n";
     return 0;
   }
-  std::vector<std::string> operands;
+  // Pointers into args: a class of thousands is named once, not copied.
+  std::vector<const std::string*> operands;
   std::string out_dir = ".";
   ClassReport report;
   report.options.made = made;
@@ -131,7 +138,7 @@ int run_report(const std::vector<std::string>& args, std::ostream& out, std::ost
     } else if (args[i].size() > 1 && args[i][0] == '-') {
       return usage_error(err, "unknown option " + args[i]);
     } else {
-      operands.push_back(args[i]);
+      operands.push_back(&args[i]);
     }
   }
   if (operands.size() < 2)
@@ -141,18 +148,21 @@ int run_report(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   {
     struct stat st {};
-    if (::stat(operands[0].c_str(), &st) == 0 && place->chain.count(id_of(st)) != 0)
-      return usage_error(err, "the report would be written into the course folder " + operands[0] +
+    if (::stat(operands[0]->c_str(), &st) == 0 && place->chain.count(id_of(st)) != 0)
+      return usage_error(err, "the report would be written into the course folder " + *operands[0] +
                                   ", which every student's folder copies");
   }
-  if (const std::optional<std::string> why = load_course(report, operands[0])) {
+  if (const std::optional<std::string> why = load_course(report, *operands[0])) {
     out << escaped(*why) << "\n";
     return 1;
   }
   // A folder named twice (or by two paths, through a link) is one student: counted once.
-  std::map<FolderId, std::string> seen;
+  std::unordered_map<FolderId, std::size_t, FolderIdHash> seen;
+  seen.reserve(operands.size());
+  report.students.reserve(operands.size());
+  report.folders.reserve(operands.size());
   for (std::size_t i = 1; i < operands.size(); ++i) {
-    const std::string& name = operands[i];
+    const std::string& name = *operands[i];
     const Folder folder(name, Links::kStayInside);
     if (!folder.is_open()) {
       report.errors.push_back({name, folder.error()});
@@ -167,10 +177,10 @@ int run_report(const std::vector<std::string>& args, std::ostream& out, std::ost
       }
       return usage_error(err, "the report would be written into the student folder " + name);
     }
-    const auto [first, fresh] = seen.try_emplace(id, name);
+    const auto [first, fresh] = seen.try_emplace(id, i);
     if (!fresh) {
       err << "orq_class_report: " << escaped(name) << ": the same folder as "
-          << escaped(first->second) << "; counted once\n";
+          << escaped(*operands[first->second]) << "; counted once\n";
       continue;
     }
     add_student(report, name, folder);
@@ -217,6 +227,7 @@ int run_report(const std::vector<std::string>& args, std::ostream& out, std::ost
       return 1;
     }
   }
+  folder.sync();
   return report.errors.empty() ? 0 : 1;
 }
 

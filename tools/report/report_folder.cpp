@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -68,11 +69,15 @@ FileRead Folder::read(const char* name, std::size_t limit, bool cut) const {
   if (!fd.valid()) return {std::nullopt, open_error(errno)};
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return {std::nullopt, "cannot be read"};
+  // O_NONBLOCK changes nothing for a regular file's reads, so it stays.
   if (!S_ISREG(st.st_mode)) return {std::nullopt, "not a regular file"};
-  ::fcntl(fd.get(), F_SETFL, 0);
+  // A buffer of the reader's own, so the stream does not ask the file's block size again; it
+  // outlives the stream.
+  std::array<char, 4096> buffer;
   platform::InputFile file(::fdopen(fd.get(), "rb"));
   if (!file) return {std::nullopt, "cannot be read"};
   fd.release();
+  std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
   // One character past the limit tells a file that is too large from one that fits.
   std::optional<std::string> text = course::read_text(std::move(file), limit + 1);
   if (!text) return {std::nullopt, "cannot be read"};

@@ -20,6 +20,8 @@ OutputFolder::OutputFolder(const fs::path& path) : path_(path) {
   if (fd_.valid() && ::fstat(fd_.get(), &status_) != 0) fd_ = Descriptor();
 }
 
+void OutputFolder::sync() const { ::fsync(fd_.get()); }
+
 std::string OutputFolder::refusal(const char* name) const {
   struct stat st {};
   if (::fstatat(fd_.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
@@ -83,7 +85,6 @@ bool OutputFile::commit() {
   if (failed_ || ::fsync(fd_.get()) != 0) return false;
   if (::renameat(folder_.fd(), temporary_.c_str(), folder_.fd(), name_.c_str()) != 0) return false;
   fd_ = Descriptor();
-  ::fsync(folder_.fd());
   return true;
 }
 

@@ -42,6 +42,8 @@ class OutputFolder {
   const struct stat& status() const { return status_; }
   const std::filesystem::path& path() const { return path_; }
 
+  // Flushes the folder's entries to the disk, once the files have been renamed into it.
+  void sync() const;
   // Why the name cannot be written here, empty when it can: a link or another kind of file there.
   std::string refusal(const char* name) const;
 
@@ -60,7 +62,8 @@ class OutputFile : public Sink {
   bool is_open() const { return fd_.valid(); }
   void flush() override;
   // Writes what is left, flushes it to the disk and renames it over the name. False when any step
-  // failed, and the old file (if any) is left as it was.
+  // failed, and the old file (if any) is left as it was. The rename is durable once the folder is
+  // synced.
   bool commit();
 
  private:
