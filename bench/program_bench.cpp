@@ -2,8 +2,8 @@
 // (80 x 25, xterm-256color): the bytes of the screens a student meets first (Test Mode's
 // introduction, its first question, Esc back to the menu) beside the bare ncurses client drawing
 // the same screens; a burst of keys typed ahead on disk beside the same on tmpfs; Score & Analysis
-// starting beside Explanation Mode on the same score file; and the course build beside cp copying
-// the built course. Prints one table; it decides nothing, and every wait has a timeout.
+// starting beside Explanation Mode on the same score file; a lone Esc; and the course build beside
+// cp copying the built course. Prints one table; it decides nothing, and every wait has a timeout.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,6 +38,7 @@ using std::chrono::milliseconds;
 constexpr int kBurstKeys = 20;
 constexpr int kBurstRuns = 7;
 constexpr int kBuildRuns = 11;
+constexpr int kEscRuns = 21;
 const milliseconds kQuiet(100);
 // The logo stays five to six seconds before the menu's title screen.
 const milliseconds kPastLogo(12000);
@@ -156,6 +157,24 @@ Road client_road(const std::string& program, const std::string& screens_file) {
   return road;
 }
 
+// A lone Esc, from its byte to the key the console gives the program (the key echo shows it):
+// median of kEscRuns, each after the screen has settled. Waiting for a byte that never follows
+// would take the escape delay, a second by a curses program's default.
+double lone_esc_ms() {
+  e2e::Terminal t({.program = e2e::program("e2e_key_echo")});
+  std::vector<double> times;
+  for (int i = 1; i <= kEscRuns; ++i) {
+    t.settle(kQuiet);
+    const Clock::time_point sent = Clock::now();
+    t.send(e2e::keys::kEsc);
+    if (!t.wait_for_text_at(0, 0, "key 011B #" + std::to_string(i))) return -1;
+    times.push_back(ms_between(sent, Clock::now()));
+  }
+  t.send("Q");
+  t.wait_exit();
+  return median(times);
+}
+
 // The answers line of the score file: how many questions have an answer or a skip.
 int answers_saved(const fs::path& folder) {
   std::ifstream in(folder / "se_orq.dat");
@@ -266,6 +285,7 @@ int main() {
   const Burst disk = burst_in(build, sample);
   const Burst memory = fs::is_directory("/dev/shm") ? burst_in("/dev/shm", sample) : Burst{};
 
+  const double esc = lone_esc_ms();
   const bench::Start analysis = start_on_completed("orq_es", "[Score & Analysis]", sample);
   const bench::Start explanation = start_on_completed("orq_ex", "[Explanation Mode]", sample);
 
@@ -286,6 +306,7 @@ int main() {
       client.to_question, "%.0f");
   row("Esc at question 1 -> the menu: bytes (bare)", ours.to_menu, bare.to_menu, client.to_menu,
       "%.0f");
+  row("lone Esc -> its key shown, median ms", esc, -1, -1, "%.2f");
   row("20 keys in a burst -> question 21 shown, ms (tmpfs)", disk.screen_ms, memory.screen_ms, -1,
       "%.2f");
   row("20 keys in a burst -> all 20 saved, ms (tmpfs)", disk.saved_ms, memory.saved_ms, -1, "%.2f");

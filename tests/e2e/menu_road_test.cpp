@@ -235,12 +235,14 @@ TEST(MenuRoad, TypingOnPastTheNamesEndNeverReachesTheMenu) {
   EXPECT_NE(t.text(2, 10, 22), "No options in progress") << t.screen_dump();
   t.send(e2e::keys::kEnter);
   ASSERT_TRUE(t.wait_for_text_at(2, 10, "No options in progress")) << t.screen_dump();
-  t.settle(std::chrono::milliseconds(300));
   EXPECT_EQ(trimmed(t.text(4, 10, 30)), "Christopher Montgomery");
   EXPECT_EQ(folder.read("se_orq.dat").substr(0, 23), "Christopher Montgomery\n");
-  // "D" did not start Tutorial Mode: the menu is still there with its mark on A.
-  EXPECT_TRUE(t.running());
-  EXPECT_EQ(t.text(6, 24, 3), "[X]") << t.screen_dump();
+  // Keys are read in order: had "D" reached the menu, Tutorial Mode would stand where Down moves
+  // the mark from A to B.
+  t.send(e2e::keys::kDown);
+  ASSERT_TRUE(t.wait_for_text_at(8, 24, "[X]")) << t.screen_dump();
+  EXPECT_EQ(t.text(6, 24, 3), "[ ]");
+  EXPECT_EQ(trimmed(t.text(2, 10, 30)), "No options in progress");
   t.send(e2e::keys::kEsc);
   EXPECT_EQ(t.wait_exit(), 157);
 }

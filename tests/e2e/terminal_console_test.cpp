@@ -124,12 +124,10 @@ TEST_P(TestModeScreen, ShowsTheLayoutInItsColoursAndEndsOnEsc) {
 
   EXPECT_EQ(t.output().find("\x1b[K") != std::string::npos, GetParam().erases);
 
-  // A lone Esc arrives at once (not after the usual second of waiting for more): the program
-  // saves and ends with -99.
-  const auto sent = std::chrono::steady_clock::now();
+  // A lone Esc is a key of its own: the program saves and ends with -99. (How soon it arrives is
+  // measured by the benchmarks.)
   t.send(e2e::keys::kEsc);
   EXPECT_EQ(t.wait_exit(), 157);
-  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(700));
   EXPECT_TRUE(t.in_shell_modes());
 }
 

@@ -495,6 +495,48 @@ TEST(ClassReportSharedFolder, AScoreFileIsReadOnlyInsideTheStudentsFolder) {
   EXPECT_EQ(k.csv("students.csv").size(), 3u) << "Robin and the folder with its link inside";
 }
 
+// A folder named through a link that a classmate planted in the class folder could lead to any
+// folder the teacher can read: such a link is followed only when it is the teacher's own or the
+// class folder owner's, as the kernel follows links in folders others can write.
+TEST(ClassReportSharedFolder, AFolderLinkOfAnotherUsersIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "links of other users can be made only as root";
+  Class k;
+  const fs::path secret = k.folder.path() / "teacher_only";
+  fs::create_directories(secret);
+  Class::write(secret / "se_orq.dat",
+               small_course::score_file("Private", 2700, 4, right_for(1, 75)));
+  const fs::path shared = k.folder.path() / "class";
+  fs::create_directories(shared);
+  struct Case {
+    const char* what;
+    uid_t link_owner, class_owner;
+    bool followed;
+  };
+  const std::vector<Case> cases = {
+      {"a classmate's link", 4242, 0, false},
+      {"the class folder owner's link", 4243, 4243, true},
+      {"the teacher's own link", 0, 4243, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path link = shared / "student";
+    fs::remove(link);
+    fs::create_directory_symlink(secret, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    ASSERT_EQ(::chown(shared.c_str(), c.class_owner, c.class_owner), 0);
+    k.students = {link.string() + "/"};
+    k.run();
+    if (c.followed) {
+      EXPECT_NE(k.output("students.csv").find("Private"), std::string::npos) << k.printed;
+    } else {
+      EXPECT_NE(k.printed.find(link.string() + "/: a link of user 4242's; not followed\n"),
+                std::string::npos)
+          << k.printed;
+      EXPECT_EQ(k.output("students.csv").find("Private"), std::string::npos);
+    }
+  }
+}
+
 TEST(ClassReportSharedFolder, AStudentsBytesReachTheTerminalEscaped) {
   Class k;
   // A mode line that would retitle the window and clear the screen, in a folder whose name holds

@@ -268,7 +268,7 @@ TEST(MenuLauncher, AChildThatCannotStartEndsTheMenuWithItsReason) {
   MenuRun m(0);
   m.console.set_child_runner(nullptr);  // nothing can be started: ENOENT
   m.console.type(" b");
-  EXPECT_EQ(m.run(), menu::kChildFailed);
+  EXPECT_EQ(m.run(), 99);
   std::string expected;
   for (int i = 0; i < 25; ++i) expected += "No such file or directory\n";
   expected += "orq_menu could not start orq_e from /opt/orq/bin/\n";
@@ -280,7 +280,7 @@ TEST(MenuLauncher, AChildThatCannotStartEndsTheMenuWithItsReason) {
   MenuRun denied(0);
   denied.console.set_child_runner([](const std::string&) { return ChildResult{.error = EACCES}; });
   denied.console.type(" a");
-  EXPECT_EQ(denied.run(), menu::kChildFailed);
+  EXPECT_EQ(denied.run(), 99);
   EXPECT_EQ(trimmed(denied.console.row_text(12)), "Permission denied");
 }
 

@@ -139,19 +139,34 @@ const Rows kNoWindowHintPrompt = {"", "", "",
 const Rows kSecondTry = {
     "", "", "", "", "   A      B      C      D", "  [*]    [X]    [ ]    [ ] :"};
 
+// Best B shown: its label in reverse video.
+const Rows kLabelB = {"   A. choice 1", "   B  choice 2", "   C. choice 3", "   D. choice 4"};
+const Rows kLabelBAttributes = {"...ccccccccccc", "...##ccccccccc", "...ccccccccccc",
+                                "...ccccccccccc"};
+const Rows kMarkedAC = {"   *. choice 1", "   B. choice 2", "   *. choice 3", "   D. choice 4"};
+const Rows kMarkedACAttributes = {"...rcccccccccc", "...ccccccccccc", "...rcccccccccc",
+                                  "...ccccccccccc"};
+const Rows kWrongCWindow = {
+    "",
+    "                                #=========== INCORRECT CHOICE C ============#",
+    "                                HQ1 choice 3 line 1                         H",
+    "                                #===========================================#",
+    "",
+    "  <SPACE BAR> CONTINUE :  <F5> EXPLANATION"};
+
 TEST(TutorialScreen, EveryStateOfAQuestionWithItsWindowsTitlesAndMarks) {
   const std::vector<State> states = {
       {"best on the first try: the label in reverse video, no hint offered",
        {b},
-       {"   A. choice 1", "   B  choice 2", "   C. choice 3", "   D. choice 4"},
+       kLabelB,
        kBestBWindow,
-       {"...ccccccccccc", "...##ccccccccc", "...ccccccccccc", "...ccccccccccc"},
+       kLabelBAttributes,
        kBestBAttributes},
       {"F2 after a right first try does nothing",
        {b, kKeyF2},
-       {"   A. choice 1", "   B  choice 2", "   C. choice 3", "   D. choice 4"},
+       kLabelB,
        kBestBWindow,
-       {"...ccccccccccc", "...##ccccccccc", "...ccccccccccc", "...ccccccccccc"},
+       kLabelBAttributes,
        kBestBAttributes},
       {"wrong once", {a}, kMarkedA, kWrongAWindow, kMarkedAAttributes, kWrongAAttributes},
       {"F2 opens the hint over the explanation",
@@ -220,21 +235,15 @@ TEST(TutorialScreen, EveryStateOfAQuestionWithItsWindowsTitlesAndMarks) {
        kBestBAttributes},
       {"wrong twice",
        {a, space, c},
-       {"   *. choice 1", "   B. choice 2", "   *. choice 3", "   D. choice 4"},
-       {"", "                                #=========== INCORRECT CHOICE C ============#",
-        "                                HQ1 choice 3 line 1                         H",
-        "                                #===========================================#", "",
-        "  <SPACE BAR> CONTINUE :  <F5> EXPLANATION"},
-       {"...rcccccccccc", "...ccccccccccc", "...rcccccccccc", "...ccccccccccc"},
+       kMarkedAC,
+       kWrongCWindow,
+       kMarkedACAttributes,
        kWrongAAttributes},
       {"F2 after the verdict does nothing",
        {a, space, c, kKeyF2},
-       {"   *. choice 1", "   B. choice 2", "   *. choice 3", "   D. choice 4"},
-       {"", "                                #=========== INCORRECT CHOICE C ============#",
-        "                                HQ1 choice 3 line 1                         H",
-        "                                #===========================================#", "",
-        "  <SPACE BAR> CONTINUE :  <F5> EXPLANATION"},
-       {"...rcccccccccc", "...ccccccccccc", "...rcccccccccc", "...ccccccccccc"},
+       kMarkedAC,
+       kWrongCWindow,
+       kMarkedACAttributes,
        kWrongAAttributes},
       {"shown best: both wrong marks stay and the best answer is explained",
        {a, space, c, space},
@@ -244,15 +253,15 @@ TEST(TutorialScreen, EveryStateOfAQuestionWithItsWindowsTitlesAndMarks) {
        kBestBAttributes},
       {"F5 on the verdict closes the explanation",
        {b, kKeyF5},
-       {"   A. choice 1", "   B  choice 2", "   C. choice 3", "   D. choice 4"},
+       kLabelB,
        {"", "", "", "", "", "  <SPACE BAR> CONTINUE :  <F5> EXPLANATION"},
-       {"...ccccccccccc", "...##ccccccccc", "...ccccccccccc", "...ccccccccccc"},
+       kLabelBAttributes,
        {"", ""}},
       {"and F5 again reopens the same one",
        {b, kKeyF5, kKeyF5},
-       {"   A. choice 1", "   B  choice 2", "   C. choice 3", "   D. choice 4"},
+       kLabelB,
        kBestBWindow,
-       {"...ccccccccccc", "...##ccccccccc", "...ccccccccccc", "...ccccccccccc"},
+       kLabelBAttributes,
        kBestBAttributes},
   };
   for (const State& s : states) {
@@ -336,35 +345,35 @@ TEST(TutorialScreen, AnswerKeysChooseWithWrapAroundAndTheirOwnLetterSet) {
 }
 
 TEST(TutorialScreen, HelpStatusAndPassageKeysAreServedInEveryState) {
-  // F1 shows the key help in window 4 over whatever is open; Space gives the state back whole.
-  for (const std::vector<std::uint16_t>& state :
-       {std::vector<std::uint16_t>{}, {a}, {a, kKeyF2}, {a, space}, {b}}) {
+  struct Served {
+    const char* what;
+    std::uint16_t key;
+    int row, column;
+    const char* shown;  // what the key brings there
+    bool closes;        // Space then gives the state back whole
+  };
+  const std::vector<Served> served = {
+      {"F1: the key help in window 4 over whatever is open", kKeyF1, 4, 5, "Tutorial key help",
+       true},
+      {"F8: the session status", kKeyF8, 11, 28, " SESSION STATUS ", true},
+      {"Up: the passage a line on", kKeyUp, 3, 4, "Passage 1 line 3", false},
+      {"Home: the full passage", kKeyHome, 4, 5, "   Passage 1 title", false},
+  };
+  const std::vector<std::vector<std::uint16_t>> states = {{}, {a}, {a, kKeyF2}, {a, space}, {b}};
+  for (const std::vector<std::uint16_t>& state : states) {
     const OnQuestion1 before(state);
-    std::vector<std::uint16_t> with_help = state;
-    with_help.push_back(kKeyF1);
-    const OnQuestion1 help(with_help);
-    EXPECT_EQ(help.console.text(4, 5, 17), "Tutorial key help") << state.size();
-    with_help.push_back(space);
-    const OnQuestion1 after(with_help);
-    EXPECT_EQ(after.console.screen_dump(), before.console.screen_dump()) << state.size();
-
-    std::vector<std::uint16_t> with_status = state;
-    with_status.push_back(kKeyF8);
-    const OnQuestion1 status(with_status);
-    EXPECT_EQ(status.console.text(11, 28, 16), " SESSION STATUS ") << state.size();
-    with_status.push_back(space);
-    const OnQuestion1 closed(with_status);
-    EXPECT_EQ(closed.console.screen_dump(), before.console.screen_dump()) << state.size();
-
-    std::vector<std::uint16_t> with_line = state;
-    with_line.push_back(kKeyUp);
-    const OnQuestion1 moved(with_line);
-    EXPECT_EQ(moved.console.text(3, 4, 16), "Passage 1 line 3") << state.size();
-
-    std::vector<std::uint16_t> with_full = state;
-    with_full.push_back(kKeyHome);
-    const OnQuestion1 full(with_full);
-    EXPECT_EQ(full.console.text(4, 5, 18), "   Passage 1 title") << state.size();
+    for (const Served& k : served) {
+      SCOPED_TRACE(std::string(k.what) + ", after " + std::to_string(state.size()) + " keys");
+      std::vector<std::uint16_t> keys = state;
+      keys.push_back(k.key);
+      const OnQuestion1 open(keys);
+      EXPECT_EQ(open.console.text(k.row, k.column, static_cast<int>(std::string(k.shown).size())),
+                k.shown);
+      if (!k.closes) continue;
+      keys.push_back(space);
+      const OnQuestion1 closed(keys);
+      EXPECT_EQ(closed.console.screen_dump(), before.console.screen_dump());
+    }
   }
 }
 

@@ -55,8 +55,45 @@ std::string open_error(int error) {
 
 }  // namespace
 
-Folder::Folder(const std::string& path, Links links)
-    : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), links_(links) {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Whether a link that names a student's folder may be followed: as the kernel rules for links in
+// folders others can write, only when it is the caller's own or the owner's of the folder it
+// stands in. A classmate's link in a shared class folder could lead anywhere.
+std::string link_refusal(const std::string& name) {
+  struct stat link {};
+  if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return {};
+  if (link.st_uid == ::geteuid()) return {};
+  const std::size_t slash = name.rfind('/');
+  const std::string parent = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : name.substr(0, slash);
+  struct stat folder {};
+  if (::stat(parent.c_str(), &folder) == 0 && folder.st_uid == link.st_uid) return {};
+  return "a link of user " + std::to_string(link.st_uid) + "'s; not followed";
+}
+
+// The name without the slashes after it, which would make the system follow a link in its place.
+std::string without_final_slashes(std::string name) {
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  return name;
+}
+
+}  // namespace
+
+Folder::Folder(const std::string& path, Links links) : links_(links) {
+  const std::string name = links == Links::kStayInside ? without_final_slashes(path) : path;
+  fd_ = Descriptor(
+      ::open(name.c_str(), kFolderFlags | (links == Links::kStayInside ? O_NOFOLLOW : 0)));
+  // A link (ELOOP, or ENOTDIR beside O_DIRECTORY) costs a look at its owner; a plain folder does
+  // not.
+  if (!fd_.valid() && links == Links::kStayInside && (errno == ELOOP || errno == ENOTDIR)) {
+    error_ = link_refusal(name);
+    if (!error_.empty()) return;
+    fd_ = Descriptor(::open(name.c_str(), kFolderFlags));
+  }
   if (!fd_.valid() || ::fstat(fd_.get(), &status_) != 0) {
     fd_ = Descriptor();
     error_ = "not a folder";

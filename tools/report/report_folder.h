@@ -44,8 +44,9 @@ enum class Links {
 
 class Folder {
  public:
-  // Opens the folder (a link naming the folder itself is followed: the teacher named it). `error`
-  // says why it could not be: "not a folder".
+  // Opens the folder. A link naming a student's folder is followed only when it is the caller's
+  // or the owner's of the folder it stands in. `error` says why it could not be opened: "not a
+  // folder", or the link's owner.
   Folder(const std::string& path, Links links);
   bool is_open() const { return fd_.valid(); }
   const std::string& error() const { return error_; }
