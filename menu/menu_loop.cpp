@@ -56,8 +56,9 @@ std::string program_name(const char* program) {
   return name;
 }
 
-// Step 9 of the loop: the system's reason, 25 times, and the menu does not come back. A last line
-// says which program was missing and where it was looked for, for whoever must mend the install.
+// A child that cannot be started: the system's reason, 25 times, and the menu does not come back.
+// A last line says which program was missing and where it was looked for, for whoever must mend
+// the install.
 [[noreturn]] void child_failed(int error, const char* program) {
   winlib::clear_screen();
   const std::string line = std::string(std::strerror(error)) + "\n";

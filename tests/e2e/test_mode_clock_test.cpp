@@ -92,7 +92,8 @@ TEST(TestModeClock, ShowsEverySecondOnceAndInOrder) {
     EXPECT_EQ(seen[i], seen[i - 1] - 1) << "seconds shown: " << shown;
 }
 
-// Keys that once arrived as Esc, F1, F3, F7 or Enter (or as Esc and letters).
+// Sequences that begin as those of Esc, F1, F3, F7 or Enter do (or as Esc and a letter) are none
+// of those keys: a modified key without a PC form, or a sequence the decoder does not know.
 TEST(TestModeClock, ModifiedKeysAndUnknownSequencesDoNothingOnAQuestion) {
   QuestionOne run;
   e2e::Terminal& t = *run.t;
