@@ -424,6 +424,12 @@ int main(int argc, char** argv) {
   row("CPU per student while answering (ms per s)", alone.busy_cpu_ms_per_s, many.busy_cpu_ms_per_s,
       "%.3f");
   row("score files holding every answer at the end", alone.complete, many.complete, "%.0f");
+  std::printf(
+      "(alone: an answer every %lld ms, %d answers; at once: each every %lld to %lld ms for %lld "
+      "s)\n",
+      static_cast<long long>(kAlonePause.count()), kAloneAnswers,
+      static_cast<long long>(kPauseMin.count()), static_cast<long long>(kPauseMax.count()),
+      static_cast<long long>(answering_time.count()));
   for (const Figures* f : {&alone, &many})
     for (const std::string& t : f->trouble) std::printf("  trouble: %s\n", t.c_str());
   return 0;

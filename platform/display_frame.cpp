@@ -1,4 +1,4 @@
-// Attribute styles, frames and the cell diff of the terminal console.
+// Attribute styles and frames of the terminal console.
 #include "platform/display_frame.h"
 
 namespace platform {
@@ -74,13 +74,6 @@ Frame picture_frame(const PictureMemory& picture, int background) {
       f[row * kColumns + col] = kPictureCell | static_cast<std::uint32_t>(upper << 4 | lower);
     }
   return f;
-}
-
-std::vector<int> changed_cells(const Frame& shown, const Frame& next) {
-  std::vector<int> changed;
-  for (int i = 0; i < kRows * kColumns; ++i)
-    if (shown[i] != next[i]) changed.push_back(i);
-  return changed;
 }
 
 }  // namespace platform

@@ -1,11 +1,10 @@
 // What the terminal console shows, worked out without a terminal: the style of a PC attribute on a
-// terminal of a given colour depth, the frame of cells to show (text screen or the logo picture)
-// and which cells changed since the last frame shown.
+// terminal of a given colour depth and the frame of cells to show (text screen or the logo
+// picture), whose values the console compares with the last frame shown.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "platform/platform.h"
 
@@ -51,8 +50,5 @@ int picture_colour(int pixel, int background);
 // The picture scaled to 80 x 25 cells, each an upper and a lower block of 4 x 4 pixels coloured by
 // the colour most of its pixels have (the lowest such colour on a tie).
 Frame picture_frame(const PictureMemory& picture, int background);
-
-// The cells (row * 80 + column, ascending) where next differs from shown.
-std::vector<int> changed_cells(const Frame& shown, const Frame& next);
 
 }  // namespace platform

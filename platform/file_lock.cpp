@@ -1,5 +1,6 @@
 // Taking the writers' lock: the lock file made or checked without following links, an entry of
 // someone else's in its place removed, and the stale temporary files of killed saves cleared.
+// Giving it back removes the lock file, so that a program leaves nothing but the file it writes.
 #include "platform/file_lock.h"
 
 #include <dirent.h>
@@ -15,13 +16,24 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_store.h"
 #include "platform/folder_entries.h"
 
 namespace platform {
 
 namespace {
 
-int lock_fd = -1;
+// The lock held, and where its lock file's name is: the folder stays open so that the name is
+// found again whatever the current folder is by then. No folder when the file itself is locked.
+// A child forked meanwhile shares the descriptor but not the lock's ownership: only the process
+// that took it removes the file.
+struct Held {
+  int fd = -1;
+  int folder = -1;
+  std::string entry;
+  pid_t taker = 0;
+};
+Held held;
 
 // Two programs of the student's that start together may each find the other's step half done.
 constexpr int kAttempts = 8;
@@ -88,27 +100,37 @@ int open_for_lock(const std::string& path) {
 
 enum class Step { kLocked, kBusy, kAgain, kFailed };
 
-// flock without waiting. kAgain when the name no longer leads to the file locked: a program of the
-// student's replaced it meanwhile, and its lock file is the one that counts.
-Step take(int fd, const std::string& lock_name, std::string* why) {
+// flock without waiting. kAgain when the name no longer leads to the file locked: the program that
+// held it removed it on its way out (or replaced it), and the lock file now in its place, if any,
+// is the one that counts. A lock file (removable) is kept with its folder, for unlock_beside.
+Step take(int fd, const std::string& name, bool removable, std::string* why) {
   int r;
-  do r = ::flock(fd, LOCK_EX | LOCK_NB);
+  do r = file_calls.flock(fd, LOCK_EX | LOCK_NB);
   while (r != 0 && errno == EINTR);
   if (r != 0) {
     const int error = errno;
     ::close(fd);
     if (error == EWOULDBLOCK) return Step::kBusy;
-    tell(why, system_reason(lock_name, error));
+    tell(why, system_reason(name, error));
     return Step::kFailed;
   }
-  struct stat held {
+  const int folder = ::open(entries::folder_of(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const std::string entry = entries::base_of(name);
+  struct stat locked {
   }, named{};
-  if (::fstat(fd, &held) != 0 || ::lstat(lock_name.c_str(), &named) != 0 ||
-      !same_entry(held, named)) {
+  if (folder < 0 || ::fstat(fd, &locked) != 0 ||
+      ::fstatat(folder, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !same_entry(locked, named)) {
+    if (folder >= 0) ::close(folder);
     ::close(fd);
     return Step::kAgain;
   }
-  lock_fd = fd;
+  if (removable) {
+    held = {fd, folder, entry, ::getpid()};
+  } else {
+    ::close(folder);
+    held = {fd, -1, {}, ::getpid()};
+  }
   return Step::kLocked;
 }
 
@@ -119,7 +141,7 @@ LockResult lock_file_itself(const std::string& target, std::string* why) {
     tell(why, system_reason(target + ".lock", errno == ENOENT ? EACCES : errno));
     return LockResult::kNoLock;
   }
-  switch (take(fd, target, why)) {
+  switch (take(fd, target, false, why)) {
     case Step::kLocked: return LockResult::kHeld;
     case Step::kBusy: return LockResult::kBusy;
     case Step::kAgain: tell(why, entries::printable(target) + " changed while it was locked");
@@ -141,7 +163,7 @@ bool remove_entry(const std::string& lock_name, const struct stat& seen) {
 }  // namespace
 
 LockResult lock_beside(const char* name, std::string* why) {
-  if (lock_fd >= 0) return LockResult::kHeld;
+  if (held.fd >= 0) return LockResult::kHeld;
   const entries::OwnTarget own = entries::follow_own_links(name);
   if (own.path.empty()) {
     tell(why, own.refusal);
@@ -182,7 +204,7 @@ LockResult lock_beside(const char* name, std::string* why) {
                     ", and it cannot be removed: " + std::strerror(errno));
       return LockResult::kBlocked;
     }
-    switch (take(fd, lock_name, why)) {
+    switch (take(fd, lock_name, true, why)) {
       case Step::kLocked: remove_stale_temporaries(target); return LockResult::kHeld;
       case Step::kBusy: return LockResult::kBusy;
       case Step::kAgain: continue;
@@ -194,8 +216,22 @@ LockResult lock_beside(const char* name, std::string* why) {
 }
 
 void unlock_beside() {
-  if (lock_fd >= 0) ::close(lock_fd);
-  lock_fd = -1;
+  if (held.fd < 0) return;
+  // Removed while still held, and only while the name still leads to the very file held: a lock
+  // file that another program has made in its place meanwhile is left to it. A program that
+  // opened this one just before and gets the lock once it is let go finds the name gone, and
+  // starts again.
+  if (held.folder >= 0 && held.taker == ::getpid()) {
+    struct stat locked {
+    }, named{};
+    if (::fstat(held.fd, &locked) == 0 &&
+        ::fstatat(held.folder, held.entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        same_entry(locked, named))
+      ::unlinkat(held.folder, held.entry.c_str(), 0);
+  }
+  if (held.folder >= 0) ::close(held.folder);
+  ::close(held.fd);
+  held = {};
 }
 
 }  // namespace platform

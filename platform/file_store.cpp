@@ -4,6 +4,7 @@
 #include "platform/file_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,8 +23,8 @@ using entries::folder_of;
 
 int real_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-const FileCalls kRealCalls = {real_open, ::write,  ::fsync,  ::close,
-                              ::rename,  ::fchmod, ::fchown, ::ftruncate};
+const FileCalls kRealCalls = {real_open, ::write,  ::fsync,     ::close, ::rename,
+                              ::fchmod,  ::fchown, ::ftruncate, ::flock};
 
 // Closes through the call table unless the owner has closed it and checked the result itself.
 class Descriptor {

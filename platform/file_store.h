@@ -15,7 +15,8 @@
 
 namespace platform {
 
-// The system calls the replacement makes, one entry each, so that tests can make any of them fail.
+// The system calls the replacement and the writers' lock make, one entry each, so that tests can
+// make any of them fail.
 struct FileCalls {
   int (*open)(const char* path, int flags, mode_t mode);
   ssize_t (*write)(int fd, const void* data, size_t size);
@@ -25,6 +26,7 @@ struct FileCalls {
   int (*fchmod)(int fd, mode_t mode);
   int (*fchown)(int fd, uid_t owner, gid_t group);
   int (*ftruncate)(int fd, off_t length);
+  int (*flock)(int fd, int operation);  // the writers' lock (file_lock.h)
 };
 extern FileCalls file_calls;
 void reset_file_calls();  // back to the real calls

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/file_lock.h"
 #include "platform/keys.h"
 
 namespace platform {
@@ -120,6 +121,7 @@ void HeadlessConsole::wait_seconds(int seconds) {
 void HeadlessConsole::exit_program(int code) {
   present();
   run_after_presenting();
+  unlock_beside();
   throw ProgramExit{code};
 }
 

@@ -86,6 +86,8 @@ class Console {
 
   // The DOS console's output has been written into the cell memory; a console may also keep it.
   virtual void console_written(std::string_view text) = 0;
+  // Ends the program: the work put off runs first (a save, under the writers' lock), then the lock
+  // is given back with its file (unlock_beside).
   [[noreturn]] virtual void exit_program(int code) = 0;
 
   virtual int printer_status() = 0;

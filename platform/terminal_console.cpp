@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/file_lock.h"
 #include "platform/keys.h"
 #include "platform/terminal_state.h"
 
@@ -206,6 +207,7 @@ void TerminalConsole::exit_program(int code) {
   State& s = *state_;
   s.present();
   run_after_presenting();
+  unlock_beside();
   const bool can_write = s.open && !s.terminal_gone();
   s.restore();
   if (can_write) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "course/format/course_format.h"
 #include "course/help_viewer.h"
 #include "course/results.h"
 #include "platform/keys.h"
@@ -58,10 +59,10 @@ void show_summary() {
     std::string value;
   };
   const std::array<Row, 4> rows = {{
-      {"Total Questions     = ", "75"},
+      {"Total Questions     = ", two_digits(course::kQuestions)},
       {"Questions Correct   = ", two_digits(counts.total_correct)},
-      {"Questions Incorrect = ", two_digits(75 - counts.total_correct)},
-      {"Percent Correct     = ", format_percent(counts.total_correct, 75, 4)},
+      {"Questions Incorrect = ", two_digits(course::kQuestions - counts.total_correct)},
+      {"Percent Correct     = ", format_percent(counts.total_correct, course::kQuestions, 4)},
   }};
   for (int i = 0; i < 4; ++i) {
     window_puts_at(0, 2 + i, 11, rows[i].label, 7);

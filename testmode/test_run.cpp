@@ -97,8 +97,8 @@ void orq_e_main() {
          state.score.answers[first_open] != course::ANSWER_NONE)
     ++first_open;
   course::CoursePlace& at = state.place;
-  at.passage = first_open / 15 + 1;
-  at.slot = first_open % 15;
+  at.passage = first_open / course::kQuestionsPerPassage + 1;
+  at.slot = first_open % course::kQuestionsPerPassage;
   load_bank(at.passage);
   at.record_line = start_line(at.slot);
   start_clock();

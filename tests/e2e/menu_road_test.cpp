@@ -46,13 +46,11 @@ void fill_course(const e2e::ScratchFolder& folder) {
   folder.write("se_orq.dat", "Old Student\n1200\n1200\n4\n99\n" + std::string(75, '2'));
 }
 
-// The names in the folder, sorted, but for the score file's lock, which a program that
-// writes the score file may leave beside it.
+// The names in the folder, sorted.
 std::vector<std::string> folder_listing(const e2e::ScratchFolder& folder) {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder.path()))
-    if (entry.path().filename() != "se_orq.dat.lock")
-      names.push_back(entry.path().filename().string());
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

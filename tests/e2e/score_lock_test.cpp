@@ -1,8 +1,9 @@
 // Two programs of the course on one student's score file, end to end: while Test Mode runs, a
 // second Test Mode and Clear Score File show the in-use notice, leave with Space and write nothing,
-// and the first goes on saving.
+// and the first goes on saving; each program takes its lock file with it when it ends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/e2e/course_fixture.h"
@@ -41,16 +42,19 @@ TEST(ScoreLockE2e, ASecondWriterWaitsForSpaceAndWritesNothing) {
   // The first program still holds the record and saves into it.
   first.send("h");
   ASSERT_TRUE(first.wait_for_text_at(10, 3, "QUESTION:  3")) << first.screen_dump();
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "se_orq.dat.lock"));
   first.send(e2e::keys::kEsc);
   EXPECT_EQ(first.wait_exit(), 157);
   const std::string saved = folder.read("se_orq.dat");
   EXPECT_EQ(saved.substr(saved.size() - 75, 3), "230");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "se_orq.dat.lock"));
 
   // Once it has ended, the next writer gets the file.
   e2e::Terminal next({.program = e2e::program("oe_set"), .folder = folder.path().string()});
   ASSERT_TRUE(next.wait_for_text("Clear score file")) << next.screen_dump();
   next.send("n");
   EXPECT_EQ(next.wait_exit(), 157);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "se_orq.dat.lock"));
 }
 
 }  // namespace

@@ -272,6 +272,14 @@ TEST(TerminalSizes, TwentyFourRowsPutRowZeroInTheTitleALargerOneCentres) {
   t.send(e2e::keys::kEsc);
   EXPECT_EQ(t.wait_exit(), 157);
   EXPECT_EQ(t.title(), "");
+
+  // A title in the top edge of a frame goes without the frame's lines.
+  Terminal framed(
+      {.program = e2e::program("oe_set"), .folder = run.course.path().string(), .rows = 24});
+  ASSERT_TRUE(framed.wait_for_text("Clear score file")) << framed.screen_dump();
+  EXPECT_EQ(framed.title(), "ORQ ENGLISH - [Clear Score File]");
+  framed.send(e2e::keys::kEnter);  // No
+  EXPECT_EQ(framed.wait_exit(), 157);
 }
 
 // The programs' one-line cursor shows as none (a block beside the passage window, say, would

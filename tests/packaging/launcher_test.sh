@@ -140,6 +140,13 @@ start "$tmp/out" "$tmp/err" --student "$tmp/open" --course "$tmp/other_course"
 [ -f "$tmp/open/se_orq-other_course.dat" ] && [ -f "$tmp/open/se_orq-reworded-2.dat" ] ||
   problem "a second course change lost work: $(ls "$tmp/open")"
 
+# A record that names its course oddly gives no file name outside the folder.
+printf '%s' "$work" >"$tmp/open/se_orq.dat"
+sed -i '1s|.*|course ../../escaped|' "$tmp/open/se_orq.course"
+start "$tmp/out" "$tmp/err" --student "$tmp/open" --course "$tmp/reworded"
+[ ! -e "$tmp/escaped.dat" ] && [ -f "$tmp/open/se_orq-earlier.dat" ] ||
+  problem "an odd course name in the record was used as it stood: $(ls "$tmp" "$tmp/open")"
+
 # A damaged course is named, each file with its first problem, before anything is copied and
 # before the menu starts.
 cp -r "$sample" "$tmp/broken"

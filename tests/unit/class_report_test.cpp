@@ -396,10 +396,16 @@ TEST(ClassReportSharedFolder, AnOutputNameThatIsALinkIsRefusedAndNothingIsWritte
   EXPECT_EQ(k.folder.read("robin/se_orq.dat"), before);
   EXPECT_TRUE(fs::is_symlink(k.folder.path() / "out/students.csv"));
   EXPECT_FALSE(fs::exists(k.folder.path() / "out/items.csv")) << "no output before the refusal";
-  // Once the link is gone the same run writes the report.
+  // Once the link is gone the same run writes the report; a file narrowed to its owner stays so.
   fs::remove(k.folder.path() / "out/students.csv");
+  k.write(k.folder.path() / "out/items.csv", "old");
+  fs::permissions(k.folder.path() / "out/items.csv",
+                  fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(k.run(), 0) << k.printed;
   EXPECT_EQ(k.csv("students.csv").size(), 2u);
+  EXPECT_EQ(k.csv("items.csv").size(), 76u);
+  EXPECT_EQ(fs::status(k.folder.path() / "out/items.csv").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(k.folder.path() / "out"))
     left.push_back(e.path().filename().string());

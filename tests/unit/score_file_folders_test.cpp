@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@
 #include "support.h"
 #include "testmode/test_mode.h"
 #include "testmode_fixture.h"
+#include "tests/fixtures/tutorial_course.h"
 #include "tutorial/tutorial_mode.h"
 
 namespace {
@@ -468,8 +471,7 @@ TEST_F(Folder, TheUsersOwnLinkToAFileHasItsTargetReplaced) {
           << c.what;
       EXPECT_EQ(line_after_error(screen.console), why) << c.what;
     }
-    EXPECT_EQ(entries(at("collection")), (std::vector<std::string>{"ann.dat", "ann.dat.lock"}))
-        << c.what;
+    EXPECT_EQ(entries(at("collection")), std::vector<std::string>{"ann.dat"}) << c.what;
     EXPECT_EQ(folder.read("collection/ann.dat"), kNew) << c.what;
   }
   fs::current_path(folder.path());
@@ -762,6 +764,145 @@ TEST_F(Folder, ASecondWriterShowsTheNoticeAndWritesNothing) {
   EXPECT_EQ(saved.substr(saved.size() - 75, 4), "1230") << "the answer was saved";
 }
 
+// Each writer leaves the folder as it found it but for the score file, however it ends.
+TEST_F(Folder, AWriterLeavesNoLockFileHoweverItEnds) {
+  const auto test_course = [&](const std::string& answers) {
+    return [&, answers] {
+      test_support::write_test_course(folder);
+      folder.write("se_orq.dat", test_support::score_file("Pat Lee", 2700, 1, answers));
+    };
+  };
+  const auto tutorial_course = [&](const std::string& answers) {
+    return [&, answers] {
+      tutorial_course::write_course(
+          [&](const std::string& name, const std::string& bytes) { folder.write(name, bytes); });
+      folder.write("se_orq.dat", tutorial_course::score_file("Pat Lee", 5, answers));
+    };
+  };
+  const std::string open = std::string(75, '0');
+  const auto test_mode = [] { testmode::orq_e_main(); };
+  const auto tutorial_mode = [] { tutorial::orq_et_main(); };
+  const auto clear_score_file = [] { clear::oe_set_main(); };
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    std::function<void()> program;
+    std::function<void(platform::HeadlessConsole&)> script;
+    int code;
+  };
+  using platform::kKeyEsc;
+  const std::vector<Case> cases = {
+      {"Test Mode, Esc", test_course(open), test_mode, [](auto& c) { c.type(" c").key(kKeyEsc); },
+       course::RESULT_EXIT},
+      {"Test Mode, the last question answered",
+       test_course(std::string(60, '3') + std::string(15, '0')), test_mode,
+       [](auto& c) { c.type(" aj").key(kKeyEsc); }, course::RESULT_EXIT},
+      {"Test Mode, a hang-up", test_course(open), test_mode,
+       [](auto& c) { c.type(" c").stop(SIGHUP); }, 128 + SIGHUP},
+      {"Test Mode, a fatal error once the lock is taken",
+       [&] {
+         test_course(open)();
+         fs::remove(at("orq_e.hlp"));
+       },
+       test_mode, [](auto&) {}, 99},
+      {"Tutorial Mode, Esc", tutorial_course(open), tutorial_mode,
+       [](auto& c) { c.type(" b").key(kKeyEsc); }, course::RESULT_EXIT},
+      {"Tutorial Mode, the course completed",
+       tutorial_course(std::string(62, '1') + std::string(13, '0')), tutorial_mode,
+       [](auto& c) { c.type(" d ").key(kKeyEsc); }, course::RESULT_EXIT},
+      {"Clear Score File, No", [&] { folder.write("se_orq.dat", kOld); }, clear_score_file,
+       [](auto& c) { c.type("n"); }, course::RESULT_EXIT},
+      {"Clear Score File, a new name", [&] { folder.write("se_orq.dat", kOld); }, clear_score_file,
+       [](auto& c) { c.type("yAnn\r"); }, course::RESULT_EXIT},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : entries(folder.path())) fs::remove(at(e));
+    c.write();
+    const std::vector<std::string> before = entries(folder.path());
+    platform::HeadlessConsole console;
+    c.script(console);
+    EXPECT_EQ(platform::run_to_exit(c.program), c.code) << c.what;
+    EXPECT_EQ(entries(folder.path()), before) << c.what;
+  }
+}
+
+// The holder removes the lock file only while the name still leads to the file it holds, and
+// only in the process that took it: a forked child that drops the descriptor removes nothing.
+TEST_F(Folder, TheLockFileGoesWithTheProcessThatTookItOnly) {
+  folder.write("se_orq.dat", kOld);
+  ASSERT_EQ(platform::lock_beside("se_orq.dat"), LockResult::kHeld);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    platform::unlock_beside();
+    ::_exit(0);
+  }
+  ::waitpid(child, nullptr, 0);
+  EXPECT_TRUE(fs::exists(at("se_orq.dat.lock")));
+  OtherWriter busy;
+  EXPECT_EQ(busy.result(), LockResult::kBusy) << "the child let the parent's lock go";
+  busy.end(true);
+
+  // A lock file put in its place meanwhile is not the holder's to remove.
+  fs::rename(at("se_orq.dat.lock"), at("held"));
+  folder.write("se_orq.dat.lock", "another");
+  platform::unlock_beside();
+  EXPECT_EQ(entries(folder.path()),
+            (std::vector<std::string>{"held", "se_orq.dat", "se_orq.dat.lock"}));
+}
+
+// Between a writer's open and its flock, the holder lets go and removes its lock file (and perhaps
+// the next writer makes its own): once locked, the writer finds that the name no longer leads to
+// the file it holds, and starts again.
+TEST_F(Folder, ALockFileRemovedBeforeItIsLockedIsTakenAgain) {
+  folder.write("se_orq.dat", kOld);
+  static int flocks;
+  static int removals;  // how many flocks find the lock file removed just before them
+  static bool another_writer;
+  static std::unique_ptr<OtherWriter> other;
+  struct Case {
+    const char* what;
+    int removals;
+    bool another_writer;
+    LockResult result;
+    int flocks;
+  };
+  const std::vector<Case> cases = {
+      {"removed by its holder", 1, false, LockResult::kHeld, 2},
+      {"removed, and the next writer holds its own", 1, true, LockResult::kBusy, 2},
+      {"removed every time", 100, false, LockResult::kNoLock, 8},
+  };
+  for (const Case& c : cases) {
+    platform::file_calls.flock = [](int fd, int operation) {
+      if (flocks++ < removals) {
+        ::unlink("se_orq.dat.lock");
+        if (another_writer) other = std::make_unique<OtherWriter>();
+      }
+      return ::flock(fd, operation);
+    };
+    flocks = 0;
+    removals = c.removals;
+    another_writer = c.another_writer;
+    std::string why;
+    EXPECT_EQ(platform::lock_beside("se_orq.dat", &why), c.result) << c.what;
+    EXPECT_EQ(flocks, c.flocks) << c.what;
+    if (c.result == LockResult::kNoLock) {
+      EXPECT_EQ(why, "se_orq.dat.lock keeps changing");
+    }
+    if (c.result == LockResult::kHeld) {
+      // The lock held is the one at the name: the next writer is kept out.
+      platform::reset_file_calls();
+      OtherWriter next;
+      EXPECT_EQ(next.result(), LockResult::kBusy) << c.what;
+    }
+    if (other) {
+      EXPECT_EQ(other->result(), LockResult::kHeld) << c.what;
+    }
+    other.reset();
+    platform::unlock_beside();
+    fs::remove(at("se_orq.dat.lock"));
+  }
+}
+
 TEST_F(Folder, TheLockHolderRemovesOnlyItsOwnStaleTemporaryFiles) {
   folder.write("se_orq.dat", kOld);
   folder.write("victim", "keep");
@@ -855,12 +996,13 @@ TEST_F(Folder, AnEntryInTheLockFilesPlaceIsReplacedWhereTheFolderAllowsIt) {
     fs::remove_all(at("se_orq.dat.lock"));
     c.plant(at("se_orq.dat.lock"));
     EXPECT_EQ(platform::lock_beside("se_orq.dat"), LockResult::kHeld) << c.what;
-    platform::unlock_beside();
     struct stat st {};
     ASSERT_EQ(::lstat(at("se_orq.dat.lock").c_str(), &st), 0) << c.what;
     EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
     EXPECT_EQ(st.st_mode & 0777, 0600u) << c.what;
     EXPECT_EQ(st.st_uid, ::geteuid()) << c.what;
+    platform::unlock_beside();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at("se_orq.dat.lock")))) << c.what;
     EXPECT_EQ(folder.read("victim"), "keep") << c.what;
     EXPECT_FALSE(fs::exists(at("nothing"))) << c.what;
   }
@@ -870,8 +1012,8 @@ TEST_F(Folder, AnEntryInTheLockFilesPlaceIsReplacedWhereTheFolderAllowsIt) {
   const mode_t mask = ::umask(0777);
   EXPECT_EQ(platform::lock_beside("se_orq.dat"), LockResult::kHeld);
   ::umask(mask);
-  platform::unlock_beside();
   EXPECT_EQ(fs::status(at("se_orq.dat.lock")).permissions(), static_cast<fs::perms>(0600));
+  platform::unlock_beside();
 
   // What cannot be removed stops the writer with a notice that names it, and nothing is written.
   fs::remove(at("se_orq.dat.lock"));

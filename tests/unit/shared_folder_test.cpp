@@ -140,6 +140,17 @@ void answer_and_save() {
   course::store_scores(r, course::ScoreWriter::kTestMode);
 }
 
+// As answer_and_save, but ends with 3 unless the lock file, while held, is a regular file of the
+// user's that nobody else may open.
+void answer_and_save_in_own_lock() {
+  course::take_score_lock();
+  struct stat st {};
+  if (::lstat("se_orq.dat.lock", &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 0777) != 0600)
+    platform::exit_program(3);
+  answer_and_save();
+}
+
 // Clear Score File's save: no lock taken first, so the save itself must refuse.
 void clear_and_save() {
   course::store_scores(course::cleared_record("New Student"), course::ScoreWriter::kClear);
@@ -259,7 +270,7 @@ TEST_F(SharedFolder, TheLockIsTheStudentsAlone) {
     for (const bool sticky : {true, false}) {
       open_shared(sticky ? 01777 : 0777);
       c.plant(shared / "se_orq.dat.lock");
-      const Outcome out = run_as(kStudent, shared, answer_and_save, " ");
+      const Outcome out = run_as(kStudent, shared, answer_and_save_in_own_lock, " ");
       if (sticky) {
         // The notice names the entry and whose it is; the program ends as Esc would end it.
         EXPECT_EQ(out.code, course::RESULT_EXIT & 0xFF) << c.what;
@@ -274,11 +285,8 @@ TEST_F(SharedFolder, TheLockIsTheStudentsAlone) {
       } else {
         EXPECT_EQ(out.code, 0) << c.what << "\n" << reason(out);
         EXPECT_EQ(read(shared / "se_orq.dat"), kNew) << c.what;
-        struct stat st {};
-        ASSERT_EQ(::lstat((shared / "se_orq.dat.lock").c_str(), &st), 0) << c.what;
-        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
-        EXPECT_EQ(st.st_uid, kStudent) << c.what;
-        EXPECT_EQ(st.st_mode & 0777, 0600u) << c.what;
+        // The lock file that replaced the entry goes with the program.
+        EXPECT_EQ(entries(shared), std::vector<std::string>{"se_orq.dat"}) << c.what;
       }
       EXPECT_EQ(read(home / "thesis.txt"), "my thesis") << c.what;
     }
@@ -311,13 +319,6 @@ TEST_F(SharedFolder, AClassmateCannotHoldTheLock) {
   ::close(done[1]);
   ::waitpid(holder, nullptr, 0);
 
-  // The new lock file is the student's alone: the classmate cannot even open it.
-  const Outcome mate = run_as(kMate, shared, [] {
-    const int fd = ::open("se_orq.dat.lock", O_RDONLY);
-    platform::exit_program(fd < 0 && errno == EACCES ? 0 : 1);
-  });
-  EXPECT_EQ(mate.code, 0);
-
   // While a program of the student's holds it, the next one says so and writes nothing.
   const pid_t first = ::fork();
   if (first == 0) {
@@ -330,6 +331,12 @@ TEST_F(SharedFolder, AClassmateCannotHoldTheLock) {
     ::_exit(0);
   }
   ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  // The new lock file is the student's alone: the classmate cannot even open it.
+  const Outcome mate = run_as(kMate, shared, [] {
+    const int fd = ::open("se_orq.dat.lock", O_RDONLY);
+    platform::exit_program(fd < 0 && errno == EACCES ? 0 : 1);
+  });
+  EXPECT_EQ(mate.code, 0);
   put(shared / "se_orq.dat", kOld, kStudent);
   const Outcome second = run_as(kStudent, shared, answer_and_save, " ");
   ::kill(first, SIGKILL);

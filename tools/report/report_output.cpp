@@ -60,6 +60,11 @@ OutputFile::OutputFile(const OutputFolder& folder, const char* name)
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd_.valid() && errno != EEXIST) break;
   }
+  // A teacher who narrowed an earlier report's permissions keeps them.
+  struct stat old {};
+  if (fd_.valid() && ::fstatat(folder.fd(), name, &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(old.st_mode))
+    ::fchmod(fd_.get(), old.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
 }
 
 OutputFile::~OutputFile() {
