@@ -2,12 +2,11 @@
 // a PGM picture) compiled into the fixed course files, which are then checked.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "course/format/course_format.h"
 #include "course/format/score_record.h"
@@ -21,6 +20,13 @@ namespace course_tool {
 namespace {
 
 std::string str(int n) { return std::to_string(n); }
+
+// The C locale's classes, which the picture and marks are written in, without a library call for
+// each of the picture's hundred thousand characters.
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 using Block = std::vector<std::string>;
 
@@ -70,11 +76,16 @@ struct Builder {
       add(path.string(), 0, "missing");
       return std::nullopt;
     }
+    // Split as getline splits: at each LF, with a last line that lacks one.
+    const std::string& text = *bytes;
     std::vector<SourceLine> lines;
-    std::istringstream in(*bytes);
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t at = 0;
+    for (int n = 1; at < text.size(); ++n) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string_view line(text.data() + at, end - at);
+      at = end + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       for (const char c : line) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (u < 32 || u > 126) {
@@ -82,7 +93,7 @@ struct Builder {
           break;
         }
       }
-      lines.push_back({line, n});
+      lines.push_back({std::string(line), n});
     }
     return lines;
   }
@@ -214,7 +225,7 @@ struct Builder {
       out += line[i];
       if (line[i] != '@') continue;
       std::size_t end = i + 1;
-      while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+      while (end < line.size() && is_digit(line[end])) ++end;
       if (end == i + 1 || end >= line.size() || line[end] != '}') continue;
       const std::optional<int> k = number_argument(line.substr(i + 1, end - i - 1));
       if (!k || *k < 1 || *k > course::kQuestionsPerPassage) {
@@ -478,16 +489,16 @@ struct Builder {
   // Reads the next header token of a PNM file, skipping white space and comments.
   static bool pnm_token(const std::string& bytes, std::size_t& pos, int& value) {
     for (;;) {
-      while (pos < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+      while (pos < bytes.size() && is_space(bytes[pos])) ++pos;
       if (pos < bytes.size() && bytes[pos] == '#') {
         while (pos < bytes.size() && bytes[pos] != '\n') ++pos;
         continue;
       }
       break;
     }
-    if (pos >= bytes.size() || !std::isdigit(static_cast<unsigned char>(bytes[pos]))) return false;
+    if (pos >= bytes.size() || !is_digit(bytes[pos])) return false;
     long v = 0;
-    while (pos < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[pos]))) {
+    while (pos < bytes.size() && is_digit(bytes[pos])) {
       v = std::min(v * 10 + (bytes[pos++] - '0'), 1'000'000L);
     }
     value = static_cast<int>(v);
@@ -536,7 +547,7 @@ struct Builder {
                                       int y) {
     int v = 0;
     if (pnm.kind == '1') {  // plain bitmaps may run their digits together
-      while (pos < b.size() && std::isspace(static_cast<unsigned char>(b[pos]))) ++pos;
+      while (pos < b.size() && is_space(b[pos])) ++pos;
       if (pos >= b.size() || (b[pos] != '0' && b[pos] != '1')) return std::nullopt;
       return b[pos++] - '0';
     }
