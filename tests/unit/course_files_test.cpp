@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "course/format/course_format.h"
 #include "course/format/text_file.h"
 #include "course_support.h"
 #include "support.h"
@@ -84,6 +85,12 @@ TEST_F(CourseFiles, ReadsTheHeaderFields) {
 
 // The builder writes a header and the loaders read it through the same fields; the blocks follow
 // the text in choice order, the hint last.
+// Each field is three columns, right-aligned, as "%3d" writes it; a value past them takes more.
+TEST(CourseFormat, WritesEachFieldInThreeColumns) {
+  const std::vector<int> values = {0, 7, 10, 99, 100, 105, 999, 1000, -1, -12};
+  EXPECT_EQ(course::format_fields(values), "  0  7 10 991001059991000 -1-12");
+}
+
 TEST(CourseFormat, WritesTheHeaderItReadsAndPlacesTheBlocks) {
   const std::string line = "  6  2  3  4  5  1 17  3  0  2  3  5  2  1  4";
   const course::QuestionHeader h = course::parse_header(line);
