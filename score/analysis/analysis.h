@@ -32,7 +32,8 @@ struct Counts {
 };
 
 // Counts answers 1..75 (answers[0] is question 1). Skipped (9) and unanswered (0) never equal a key
-// of 1..4 and count as incorrect.
+// of 1..4 and count as incorrect; a key of 0 (a question that a short fifth passage does not hold)
+// is no best answer, so the unanswered code there is not a right answer either.
 template <typename Answers>
 Counts count_answers(const course::ItemTable& table, const Answers& answers);
 
@@ -62,7 +63,8 @@ Counts count_answers(const course::ItemTable& table, const Answers& answers) {
   for (int q = 1; q <= 75; ++q) {
     const int t = course::item_topic(table, q);
     ++c.topic_questions[t];
-    if (answers[q - 1] == course::answer_key(table, q)) {
+    const int key = course::answer_key(table, q);
+    if (key >= 1 && key <= course::kChoices && answers[q - 1] == key) {
       ++c.total_correct;
       ++c.topic_correct[t];
     }

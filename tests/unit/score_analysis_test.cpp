@@ -166,6 +166,17 @@ TEST(ScoreAnalysis, CountsSummaryAndTablesForEachAnswerSet) {
        "100.0",
        {"25 25 100.0", " 0  0     -", " 0  0     -", " 0  0     -", "25 25 100.0", " 0  0     -",
         " 0  0     -", " 0  0     -"}},
+      // A fifth passage of two questions: the course tool writes keys and topics of 0 for questions
+      // 63..75, which no program asks, so their answers stay 0.
+      {"a short fifth passage, every question it holds right",
+       item_file(keys().substr(0, 62) + std::string(13, '0') + topics().substr(0, 62) +
+                 std::string(13, '0') + "\n"),
+       right_for(1, 62),
+       "62",
+       "13",
+       "82.7",
+       {"38 38 100.0", "24 24 100.0", "13 13 100.0", "15 15 100.0", "10 10 100.0", "16 16 100.0",
+        " 8  8 100.0", " 0  0     -"}},
       {"a tutorial file of 85 digits",
        item_file(keys() + topics() + "\n"),
        all_right + "1111111111",
