@@ -55,16 +55,21 @@ std::string report_row(const char* name, int questions, int correct);
 // its line end.
 std::string format_report(std::string_view student_name, const Counts& counts);
 
+// Whether an answer code is the question's key. A question the course does not hold has key 0,
+// which the code of an unanswered question would otherwise match.
+inline bool answered_right(int code, int key) {
+  return key >= 1 && key <= course::kChoices && code == key;
+}
+
 // ---
 
 template <typename Answers>
 Counts count_answers(const course::ItemTable& table, const Answers& answers) {
   Counts c;
-  for (int q = 1; q <= 75; ++q) {
+  for (int q = 1; q <= course::kQuestions; ++q) {
     const int t = course::item_topic(table, q);
     ++c.topic_questions[t];
-    const int key = course::answer_key(table, q);
-    if (key >= 1 && key <= course::kChoices && answers[q - 1] == key) {
+    if (answered_right(answers[q - 1], course::answer_key(table, q))) {
       ++c.total_correct;
       ++c.topic_correct[t];
     }

@@ -130,7 +130,7 @@ start "$tmp/out" "$tmp/err" --student "$tmp/open" --course "$tmp/other_course"
 [ "$(cat "$tmp/open/se_orq-reworded.dat" 2>/dev/null)" = "$work" ] ||
   problem "the work was not kept aside as se_orq-reworded.dat: $(ls "$tmp/open")"
 cmp -s "$tmp/other_course/se_orq.dat" "$tmp/open/se_orq.dat" || problem "the score file is not fresh"
-[ "$(told)" = "orq-english: your work on another course (reworded) is kept as se_orq-reworded.dat; this course starts afresh." ] ||
+[ "$(told)" = "orq-english: earlier work kept as se_orq-reworded.dat; starting afresh." ] ||
   problem "the student was told: $(told)"
 # Back and forth: a second piece of work on one course is kept beside the first.
 printf '%s' "$work" >"$tmp/open/se_orq.dat"

@@ -248,6 +248,28 @@ TEST(ClassReport, ItemAnalysisOfAHandComputedClass) {
   EXPECT_EQ(students[1][14], "-") << "S5's Strategy: a topic without questions";
 }
 
+// A short course writes key 0 for the questions it does not hold; the unanswered code 0 of those
+// questions is no right answer, in the item table, the grid or the students' totals.
+TEST(ClassReport, AQuestionTheCourseDoesNotHoldIsNeverRight) {
+  Class k(std::string(74, '1') + "0" + std::string(75, '1') + "\n");
+  k.student("s1", "S1", 2700, 4, std::string(74, '1') + "0");
+  ASSERT_EQ(k.run(), 0) << k.printed;
+  const auto items = k.csv("items.csv");
+  ASSERT_EQ(items.size(), 76u);
+  EXPECT_EQ(items[1][0], "75") << "fewest right first";
+  EXPECT_EQ(items[1][9], "0.0") << "facility of the question the course does not hold";
+  EXPECT_EQ(k.csv("students.csv")[1][6], "74") << "correct";
+  const std::string page = k.output("class_report.html");
+  const std::size_t row = page.find("<td class=\"name\">S1</td>");
+  ASSERT_NE(row, std::string::npos);
+  const std::string cells = page.substr(row, page.find("</tr>", row) - row);
+  std::size_t right = 0;
+  for (std::size_t at = cells.find("<td>+</td>"); at != std::string::npos;
+       at = cells.find("<td>+</td>", at + 1))
+    ++right;
+  EXPECT_EQ(right, 74u) << cells;
+}
+
 TEST(ClassReport, BrokenFoldersAreListedAndTheRestIsReported) {
   Class k;
   k.student("good", "Robin", 2700, 4, right_for(1, 75));

@@ -69,7 +69,7 @@ void add_attempt(Tally& tally, const course::ItemTable& table, const Student& s)
     const int r = response_of(code);
     ++item.chosen[r];
     item.total_of_chosen[r] += s.total;
-    if (code == course::answer_key(table, q)) {
+    if (score::answered_right(code, course::answer_key(table, q))) {
       ++item.right;
       item.total_of_right += s.total;
       ++item.right_by_score[s.total];

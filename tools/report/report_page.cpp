@@ -6,6 +6,7 @@
 
 #include "report/report_output.h"
 #include "report/report_text.h"
+#include "score/analysis/analysis.h"
 
 namespace class_report {
 
@@ -297,7 +298,7 @@ void grid(const ClassReport& r, const std::vector<const Student*>& order, Sink& 
     for (int q = 1; q <= course::kQuestions; ++q) {
       const int code = s->answers[q - 1];
       const int response = response_of(code);
-      if (code == course::answer_key(r.table, q))
+      if (score::answered_right(code, course::answer_key(r.table, q)))
         row += "<td>+</td>";
       else if (response < course::kChoices)
         row += "<td class=\"w\">" + response_mark(r, q, response) + "</td>";
