@@ -22,9 +22,10 @@ namespace {
 using entries::folder_of;
 
 int real_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int real_start_writeout(int fd) { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 const FileCalls kRealCalls = {real_open, ::write,  ::fsync,     ::close, ::rename,
-                              ::fchmod,  ::fchown, ::ftruncate, ::flock};
+                              ::fchmod,  ::fchown, ::ftruncate, ::flock, real_start_writeout};
 
 // Closes through the call table unless the owner has closed it and checked the result itself.
 class Descriptor {
@@ -281,7 +282,10 @@ StoreResult replace_files(const std::vector<FileToStore>& files, std::string* fa
     if (result != TempResult::kWritten) return refused(i, result);
   }
   // Flushed only once all are written: the file system then writes them out together, where a
-  // flush after each write would cost a journal commit each.
+  // flush after each write would cost a journal commit each. Each file's write-out is started
+  // first, so that the flushes find every file's data on its way instead of sending it one file
+  // at a time (a file system that cannot start it still does all in the flush).
+  for (const Temporary& temporary : temporaries) file_calls.start_writeout(temporary.fd.get());
   for (std::size_t i = 0; i < files.size(); ++i) {
     const TempResult result = flush_temporary(temporaries[i]);
     if (result != TempResult::kWritten) return refused(i, result);

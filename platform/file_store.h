@@ -27,6 +27,8 @@ struct FileCalls {
   int (*fchown)(int fd, uid_t owner, gid_t group);
   int (*ftruncate)(int fd, off_t length);
   int (*flock)(int fd, int operation);  // the writers' lock (file_lock.h)
+  // Starts writing the file's data out without waiting for it (sync_file_range); a hint only.
+  int (*start_writeout)(int fd);
 };
 extern FileCalls file_calls;
 void reset_file_calls();  // back to the real calls

@@ -2,12 +2,13 @@
 // a PGM picture) compiled into the fixed course files, which are then checked.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "course/format/course_format.h"
 #include "course/format/score_record.h"
@@ -21,6 +22,19 @@ namespace course_tool {
 namespace {
 
 std::string str(int n) { return std::to_string(n); }
+
+// The C locale's classes, which the picture and marks are written in, looked up in a table rather
+// than asked of the library for each of the picture's hundred thousand characters.
+enum CharClass : unsigned char { kOther, kSpace, kDigit };
+constexpr std::array<CharClass, 256> kCharClass = [] {
+  std::array<CharClass, 256> classes{};
+  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+    classes[static_cast<unsigned char>(c)] = kSpace;
+  for (char c = '0'; c <= '9'; ++c) classes[static_cast<unsigned char>(c)] = kDigit;
+  return classes;
+}();
+bool is_space(char c) { return kCharClass[static_cast<unsigned char>(c)] == kSpace; }
+bool is_digit(char c) { return kCharClass[static_cast<unsigned char>(c)] == kDigit; }
 
 using Block = std::vector<std::string>;
 
@@ -70,11 +84,16 @@ struct Builder {
       add(path.string(), 0, "missing");
       return std::nullopt;
     }
+    // Split as getline splits: at each LF, with a last line that lacks one.
+    const std::string& text = *bytes;
     std::vector<SourceLine> lines;
-    std::istringstream in(*bytes);
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t at = 0;
+    for (int n = 1; at < text.size(); ++n) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string_view line(text.data() + at, end - at);
+      at = end + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       for (const char c : line) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (u < 32 || u > 126) {
@@ -82,7 +101,7 @@ struct Builder {
           break;
         }
       }
-      lines.push_back({line, n});
+      lines.push_back({std::string(line), n});
     }
     return lines;
   }
@@ -115,7 +134,8 @@ struct Builder {
     return &r.passage.questions.back();
   }
 
-  void text_line(PassageReader& r, const SourceLine& l) {
+  // Takes the line's text when it goes into a block.
+  void text_line(PassageReader& r, SourceLine& l) {
     const std::string& t = l.text;
     const bool blank = t.find_first_not_of(' ') == std::string::npos;
     if (!r.seen_directive) {
@@ -129,7 +149,7 @@ struct Builder {
     }
     if (r.first_line != nullptr && *r.first_line == 0) *r.first_line = l.number;
     if (r.block_lines != nullptr && r.block->empty()) r.block_lines->push_back(l.number);
-    r.block->push_back(t);
+    r.block->push_back(std::move(l.text));
   }
 
   // One directive line. False when the passage cannot be read further.
@@ -214,7 +234,7 @@ struct Builder {
       out += line[i];
       if (line[i] != '@') continue;
       std::size_t end = i + 1;
-      while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+      while (end < line.size() && is_digit(line[end])) ++end;
       if (end == i + 1 || end >= line.size() || line[end] != '}') continue;
       const std::optional<int> k = number_argument(line.substr(i + 1, end - i - 1));
       if (!k || *k < 1 || *k > course::kQuestionsPerPassage) {
@@ -254,9 +274,9 @@ struct Builder {
   std::optional<Passage> parse_passage(const std::filesystem::path& path, int p) {
     PassageReader r;
     r.file = path.string();
-    const auto lines = source_lines(path);
+    auto lines = source_lines(path);
     if (!lines) return std::nullopt;
-    for (const SourceLine& l : *lines) {
+    for (SourceLine& l : *lines) {
       if (l.text.empty() || l.text[0] != '=')
         text_line(r, l);
       else if (!directive(r, l))
@@ -357,7 +377,7 @@ struct Builder {
              passage.title;
     std::string text = line1 + "\n";
     for (const std::string& t : passage.text) text += t + "\n";
-    out[course::passage_file_names[p]] = text;
+    out[course::passage_file_names[p]] = std::move(text);
   }
 
   void emit_bank(int p, const Passage& passage) {
@@ -409,12 +429,12 @@ struct Builder {
     const std::string length_line = course::format_fields(lengths_field);
     std::string text = length_line + "\nskipped\n";
     for (const std::string& r : records) text += r;
-    out[course::bank_file_names[p]] = text;
+    out[course::bank_file_names[p]] = std::move(text);
   }
 
   void build_help(const std::filesystem::path& source, const HelpFileRule& rule) {
     const std::string file = source.string();
-    const auto lines = source_lines(source);
+    auto lines = source_lines(source);
     if (!lines) return;
     std::array<int, course::kHelpSections> first{}, last{};
     std::array<bool, course::kHelpSections> seen{};
@@ -429,7 +449,7 @@ struct Builder {
       last[current] = static_cast<int>(body.size()) + 1;
     };
     bool seen_directive = false;
-    for (const SourceLine& l : *lines) {
+    for (SourceLine& l : *lines) {
       const std::string& t = l.text;
       if (!t.empty() && t[0] == '=') {
         seen_directive = true;
@@ -461,7 +481,7 @@ struct Builder {
             "line is " + str(static_cast<int>(t.size())) + " characters; at most " +
                 str(kHelpSourceChars));
       if (std::string why = character_problem(t); !why.empty()) add(file, l.number, why);
-      body.push_back(t);
+      body.push_back(std::move(l.text));
     }
     close_section();
     std::array<int, course::kHelpIndexFields> index_fields{};
@@ -472,22 +492,22 @@ struct Builder {
     const std::string index = course::format_fields(index_fields);
     std::string text = index + "\n";
     for (const std::string& t : body) text += t + "\n";
-    out[rule.name] = text;
+    out[rule.name] = std::move(text);
   }
 
   // Reads the next header token of a PNM file, skipping white space and comments.
   static bool pnm_token(const std::string& bytes, std::size_t& pos, int& value) {
     for (;;) {
-      while (pos < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+      while (pos < bytes.size() && is_space(bytes[pos])) ++pos;
       if (pos < bytes.size() && bytes[pos] == '#') {
         while (pos < bytes.size() && bytes[pos] != '\n') ++pos;
         continue;
       }
       break;
     }
-    if (pos >= bytes.size() || !std::isdigit(static_cast<unsigned char>(bytes[pos]))) return false;
+    if (pos >= bytes.size() || !is_digit(bytes[pos])) return false;
     long v = 0;
-    while (pos < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[pos]))) {
+    while (pos < bytes.size() && is_digit(bytes[pos])) {
       v = std::min(v * 10 + (bytes[pos++] - '0'), 1'000'000L);
     }
     value = static_cast<int>(v);
@@ -536,7 +556,7 @@ struct Builder {
                                       int y) {
     int v = 0;
     if (pnm.kind == '1') {  // plain bitmaps may run their digits together
-      while (pos < b.size() && std::isspace(static_cast<unsigned char>(b[pos]))) ++pos;
+      while (pos < b.size() && is_space(b[pos])) ++pos;
       if (pos >= b.size() || (b[pos] != '0' && b[pos] != '1')) return std::nullopt;
       return b[pos++] - '0';
     }
@@ -567,6 +587,15 @@ struct Builder {
     const std::string& b = *bytes;
     const std::optional<Pnm> pnm = read_pnm_header(file, b);
     if (!pnm) return;
+    // Each grey level's colour, -1 for a level between the four: a division for each pixel would
+    // cost more than the rest of its work.
+    std::vector<signed char> colour_of;
+    if (!pnm->bitmap()) {
+      colour_of.resize(static_cast<std::size_t>(pnm->maxval) + 1);
+      for (int v = 0; v <= pnm->maxval; ++v)
+        colour_of[static_cast<std::size_t>(v)] =
+            static_cast<signed char>((v * 3) % pnm->maxval == 0 ? v * 3 / pnm->maxval : -1);
+    }
     std::string picture(platform::kPictureBytes, '\0');
     std::size_t pos = pnm->pixels;
     for (int y = 0; y < platform::kPictureHeight; ++y) {
@@ -580,20 +609,20 @@ struct Builder {
         if (pnm->bitmap()) {
           colour = *v == 1 ? 0 : 3;  // black is the background
         } else {
-          if (*v > pnm->maxval || (*v * 3) % pnm->maxval != 0) {
+          if (*v > pnm->maxval || colour_of[static_cast<std::size_t>(*v)] < 0) {
             add(file, 0,
                 "pixel " + str(x) + ", " + str(y) + " has grey level " + str(*v) +
                     ", not one of the four levels 0, 1/3, 2/3 and 1 of " + str(pnm->maxval));
             return;
           }
-          colour = *v * 3 / pnm->maxval;
+          colour = colour_of[static_cast<std::size_t>(*v)];
         }
         char& cell = picture[platform::picture_offset(x, y)];
         cell = static_cast<char>(static_cast<unsigned char>(cell) |
                                  (colour << platform::picture_shift(x)));
       }
     }
-    out["orqlogo.pic"] = picture;
+    out["orqlogo.pic"] = std::move(picture);
   }
 };
 

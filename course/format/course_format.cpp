@@ -35,7 +35,14 @@ int read_field(std::string_view line, int column) {
 
 std::string format_fields(std::span<const int> values) {
   std::string out;
+  out.reserve(3 * values.size());
   for (const int v : values) {
+    if (v >= 0 && v <= 999) {  // every field a course holds: "%3d" without the formatter's cost
+      out += v < 100 ? ' ' : static_cast<char>('0' + v / 100);
+      out += v < 10 ? ' ' : static_cast<char>('0' + v / 10 % 10);
+      out += static_cast<char>('0' + v % 10);
+      continue;
+    }
     char field[16];
     std::snprintf(field, sizeof field, "%3d", v);
     out += field;

@@ -1,6 +1,7 @@
 // Text-mode reading of course files: CR LF as one line end, Ctrl-Z as the end of the file.
 #include "course/format/text_file.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace course {
@@ -56,17 +57,62 @@ LineRead TextFile::read_line(char* buffer, int size) {
   return LineRead::kRead;
 }
 
+TextRead TextFile::read_rest(std::string& out, std::size_t limit) {
+  const auto room = [&] { return out.size() < limit; };
+  // A character that get() holds back after a lone CR goes first, through get() itself.
+  while (pending_ != kNoPending && room()) {
+    const int ch = get();
+    if (ch == kError) return TextRead::kReadFailed;
+    if (ch == kEnd) return TextRead::kRead;
+    out.push_back(static_cast<char>(ch));
+  }
+  // The rules of get() over a block at a time: CR LF is one line end, any other CR stays, Ctrl-Z
+  // ends the file. A CR at a block's end waits for the next block's first byte.
+  char block[8192];
+  bool cr = false;
+  while (!ended_ && room()) {
+    const std::size_t n = std::fread(block, 1, sizeof block, file_.get());
+    std::size_t i = 0;
+    while (i < n && room() && !ended_) {
+      if (cr) {
+        cr = false;
+        if (block[i] == '\n') {
+          out.push_back('\n');
+          ++i;
+        } else {
+          out.push_back('\r');  // and block[i] is taken as any other byte
+        }
+        continue;
+      }
+      // A run of plain characters, as far as the block or the limit reaches.
+      const std::size_t most = i + std::min(n - i, limit - out.size());
+      std::size_t end = i;
+      while (end < most && block[end] != '\r' && block[end] != kCtrlZ) ++end;
+      out.append(block + i, end - i);
+      i = end;
+      if (i == most) continue;
+      if (block[i] == kCtrlZ)
+        ended_ = true;
+      else
+        cr = true;
+      ++i;
+    }
+    if (n < sizeof block && !ended_ && room()) {  // the end of the file, or a failed read
+      if (cr) out.push_back('\r');
+      if (std::ferror(file_.get()) && room()) return TextRead::kReadFailed;
+      break;
+    }
+  }
+  ended_ = true;
+  return TextRead::kRead;
+}
+
 namespace {
 
 FileText read_all(TextFile& file, std::size_t limit) {
   if (!file.is_open()) return {TextRead::kCannotOpen, {}};
   FileText out;
-  while (out.text.size() < limit) {
-    const int ch = file.get();
-    if (ch == TextFile::kError) return {TextRead::kReadFailed, {}};
-    if (ch == TextFile::kEnd) break;
-    out.text.push_back(static_cast<char>(ch));
-  }
+  if (file.read_rest(out.text, limit) == TextRead::kReadFailed) return {TextRead::kReadFailed, {}};
   return out;
 }
 

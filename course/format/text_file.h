@@ -13,6 +13,8 @@
 namespace course {
 
 enum class LineRead { kRead, kEnd, kError };
+// Whether a file could be read, for the callers that tell the two failures apart.
+enum class TextRead { kRead, kCannotOpen, kReadFailed };
 
 class TextFile {
  public:
@@ -30,6 +32,10 @@ class TextFile {
   // NUL-terminates it. Pre: size >= 2. A last line without its line end is given one when it fits,
   // so that every stored line moves the window cursor to the next row.
   LineRead read_line(char* buffer, int size);
+  // Appends what get() would give from here to the end, stopping once `out` holds limit
+  // characters; kReadFailed when the read fails before then. The file is read in blocks, so it is
+  // at its end afterwards. Pre: the file is open.
+  TextRead read_rest(std::string& out, std::size_t limit);
 
  private:
   platform::InputFile file_;
@@ -37,9 +43,6 @@ class TextFile {
   int pending_ = kNoPending;  // the character read ahead after a lone CR (EOF included)
   bool ended_ = false;
 };
-
-// Whether a file could be read, for the callers that tell the two failures apart.
-enum class TextRead { kRead, kCannotOpen, kReadFailed };
 
 // The whole file as the reads above see it, at most limit characters (the rest is not read).
 struct FileText {

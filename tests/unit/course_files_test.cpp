@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "course/format/course_format.h"
+#include "course/format/text_file.h"
 #include "course_support.h"
 #include "support.h"
 
@@ -83,6 +85,12 @@ TEST_F(CourseFiles, ReadsTheHeaderFields) {
 
 // The builder writes a header and the loaders read it through the same fields; the blocks follow
 // the text in choice order, the hint last.
+// Each field is three columns, right-aligned, as "%3d" writes it; a value past them takes more.
+TEST(CourseFormat, WritesEachFieldInThreeColumns) {
+  const std::vector<int> values = {0, 7, 10, 99, 100, 105, 999, 1000, -1, -12};
+  EXPECT_EQ(course::format_fields(values), "  0  7 10 991001059991000 -1-12");
+}
+
 TEST(CourseFormat, WritesTheHeaderItReadsAndPlacesTheBlocks) {
   const std::string line = "  6  2  3  4  5  1 17  3  0  2  3  5  2  1  4";
   const course::QuestionHeader h = course::parse_header(line);
@@ -124,6 +132,52 @@ TEST_F(CourseFiles, StoresLinesAsTheTextModeReadGivesThem) {
       EXPECT_STREQ(bank.line[i + 1].data(), c.slots[i].c_str()) << c.what << ", slot " << i + 1;
     EXPECT_STREQ(bank.line[c.slots.size() + 1].data(), "") << c.what;
   }
+}
+
+// A whole file read at once (the score file, the item table, the course tool's checks) is what
+// the character read gives, up to the limit, across the reader's 8192-byte blocks too.
+TEST_F(CourseFiles, ReadsAWholeFileAsTheCharacterReadDoes) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::size_t limit;
+    std::string text;
+  };
+  const std::size_t all = 1 << 20;
+  const std::string block(8191, 'x');  // one byte short of a block
+  const std::vector<Case> cases = {
+      {"CR LF is one line end", "a\r\nb\r\n", all, "a\nb\n"},
+      {"a lone CR stays", "a\rb\r", all, "a\rb\r"},
+      {"CR CR LF", "\r\r\n", all, "\r\n"},
+      {"Ctrl-Z ends the file",
+       "ab\x1A"
+       "cd",
+       all, "ab"},
+      {"a CR before Ctrl-Z stays",
+       "a\r\x1A"
+       "b",
+       all, "a\r"},
+      {"the limit counts CR LF once", "a\r\nbc", 2, "a\n"},
+      {"the limit falls on a lone CR", "a\rb", 2, "a\r"},
+      {"the limit before a lone CR", "a\rb", 1, "a"},
+      {"CR LF across two blocks", block + "\r\ny", all, block + "\ny"},
+      {"a lone CR at a block's end", block + "\rz", all, block + "\rz"},
+      {"a CR ends the file at a block's end", block + "\r", all, block + "\r"},
+      {"a CR LF first in the second block", block + "x\r\n", all, block + "x\n"},
+      {"the limit inside the second block", block + block, 10000, std::string(10000, 'x')},
+  };
+  for (const Case& c : cases) {
+    folder.write("text", c.file);
+    const course::FileText read = course::read_file("text", c.limit);
+    EXPECT_EQ(read.result, course::TextRead::kRead) << c.what;
+    EXPECT_EQ(read.text, c.text) << c.what;
+    course::TextFile by_character("text");
+    std::string expected;
+    for (int ch; expected.size() < c.limit && (ch = by_character.get()) >= 0;)
+      expected.push_back(static_cast<char>(ch));
+    EXPECT_EQ(read.text, expected) << c.what;
+  }
+  EXPECT_EQ(course::read_file("no such file", all).result, course::TextRead::kCannotOpen);
 }
 
 TEST_F(CourseFiles, KeepsTheSpareLineOrPutsSkippedThereForExplanationMode) {

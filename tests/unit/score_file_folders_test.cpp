@@ -637,6 +637,10 @@ void record_calls() {
     calls.push_back("ftruncate");
     return ::ftruncate(fd, length);
   };
+  platform::file_calls.start_writeout = [](int fd) {
+    calls.push_back("start write-out");
+    return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  };
 }
 
 TEST_F(Folder, OneSaveIsFlushedRenamedAndItsFolderFlushed) {
@@ -663,6 +667,7 @@ TEST_F(Folder, ASetOfFilesIsFlushedBeforeAnyRenameAndTheFolderOnce) {
   EXPECT_EQ(calls, (std::vector<std::string>{
                        "open temporary", "fchmod", "write",            // a.dat
                        "open temporary", "fchown", "fchmod", "write",  // b.dat
+                       "start write-out", "start write-out",           // both sent together
                        "fsync", "close", "fsync", "close",             // both on disk
                        "rename to a.dat", "rename to b.dat",
                        "open folder", "fsync", "close",
