@@ -16,6 +16,8 @@ constexpr int kReadLimit = 4096;
 }  // namespace
 
 void read_scores(ScoreRecord& record, ScoreReader reader) {
+  const std::string foreign = platform::foreign_link(kScoreFileName);
+  if (!foreign.empty()) winlib::fatal_error(winlib::ERR_OPEN, "READ_SCORES", foreign.c_str());
   const std::string text = read_file_text(kScoreFileName, kReadLimit, "READ_SCORES");
   if (!score_file_readable(text))
     winlib::fatal_file_error(winlib::ERR_IO, "READ_SCORES", kScoreFileName);

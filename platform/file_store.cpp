@@ -216,6 +216,8 @@ FileCalls file_calls = kRealCalls;
 
 void reset_file_calls() { file_calls = kRealCalls; }
 
+std::string foreign_link(const char* name) { return entries::follow_own_links(name).refusal; }
+
 StoreResult replace_file(const char* name, std::string_view bytes, ReplaceMode mode,
                          std::string* why) {
   std::string target = name;

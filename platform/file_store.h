@@ -67,6 +67,11 @@ StoreResult replace_file(const char* name, std::string_view bytes,
                          ReplaceMode mode = ReplaceMode::kFollowOwnLinks,
                          std::string* why = nullptr);
 
+// Why a file may not be read as the user's own: empty when the name is no link, or is a link of the
+// user's own that leads to a file; else one line that names the link and its owner. A classmate's
+// link would otherwise put their file's text on the student's screens as the student's work.
+std::string foreign_link(const char* name);
+
 // One file of a set that is replaced together.
 struct FileToStore {
   std::string name;

@@ -151,6 +151,12 @@ void answer_and_save_in_own_lock() {
   answer_and_save();
 }
 
+// The menu's read of the score file.
+void read_as_menu() {
+  course::ScoreRecord r;
+  course::read_scores(r, course::ScoreReader::kMenu);
+}
+
 // Clear Score File's save: no lock taken first, so the save itself must refuse.
 void clear_and_save() {
   course::store_scores(course::cleared_record("New Student"), course::ScoreWriter::kClear);
@@ -232,6 +238,11 @@ TEST_F(SharedFolder, AClassmatesLinkIsNeverWrittenThrough) {
         EXPECT_EQ(row(out, 12), "ERROR : can't open file WRITE_SCORES") << c.what;
         EXPECT_EQ(reason(out), c.why) << c.what;
       }
+      // Nor read as the student's work, which would show the classmate's text on the menu.
+      const Outcome read_out = run_as(kStudent, shared, read_as_menu);
+      EXPECT_EQ(read_out.code, 99) << c.what;
+      EXPECT_EQ(row(read_out, 12), "ERROR : can't open file READ_SCORES") << c.what;
+      EXPECT_EQ(reason(read_out), c.why) << c.what;
       EXPECT_EQ(read(home / "thesis.txt"), "my thesis") << c.what;
       EXPECT_EQ(entries(home), std::vector<std::string>{"thesis.txt"}) << c.what;
       EXPECT_EQ(entries(shared), before) << c.what;
