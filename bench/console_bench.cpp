@@ -85,25 +85,6 @@ bool pattern_complete(const e2e::Terminal& t) {
   return t.cell(24, 79).text == std::string(1, bench::pattern_char(24, 79));
 }
 
-// The emulator's screen as a recorded screen for the clients.
-void record_screen(const e2e::Terminal& t, std::vector<bench::RecordedCell>& out) {
-  for (int r = 0; r < 25; ++r)
-    for (int c = 0; c < 80; ++c) {
-      const e2e::Cell cell = t.cell(r, c);
-      // The first character of the cell's UTF-8 text.
-      const auto* b = reinterpret_cast<const unsigned char*>(cell.text.data());
-      std::uint32_t ch = b[0];
-      if (b[0] >= 0xE0 && cell.text.size() >= 3)
-        ch = (b[0] & 0x0F) << 12 | (b[1] & 0x3F) << 6 | (b[2] & 0x3F);
-      else if (b[0] >= 0xC0 && cell.text.size() >= 2)
-        ch = (b[0] & 0x1F) << 6 | (b[1] & 0x3F);
-      out.push_back({ch,
-                     static_cast<std::int8_t>(cell.fg < 0 ? -1 : cell.fg),
-                     static_cast<std::int8_t>(cell.bg < 0 ? -1 : cell.bg),
-                     {0, 0}});
-    }
-}
-
 struct TestModeFigures {
   Start start;
   std::vector<double> answer_ms;
@@ -130,14 +111,14 @@ TestModeFigures test_mode(const fs::path& sample_course, const std::string& scre
   if (!t.wait_until([&] { return t.text(1, 56, 16) == std::string(16, ' '); })) return f;
   std::vector<bench::RecordedCell> screens;
   t.settle(kQuiet);
-  record_screen(t, screens);
+  bench::record_screen(t, screens);
   for (int step = 1; step <= kSteps; ++step) {
     // Enter takes the box under the marker (SKIP): an answer on every question, saved as such.
     f.answer_ms.push_back(latency_of(t, e2e::keys::kEnter));
     char want[16];
     std::snprintf(want, sizeof want, "QUESTION: %2d", step + 1);
     if (t.text(10, 3, 12) != want) return f;
-    record_screen(t, screens);
+    bench::record_screen(t, screens);
   }
   std::ofstream(screens_file, std::ios::binary)
       .write(reinterpret_cast<const char*>(screens.data()),

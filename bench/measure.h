@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/screen_pattern.h"
 #include "tests/e2e/vterm_harness.h"
 
 namespace bench {
@@ -88,6 +89,25 @@ inline void row(const char* what, double ours, double peer, double other, const 
   };
   std::printf("%-52s %10s %10s %10s\n", what, cell(ours).c_str(), cell(peer).c_str(),
               cell(other).c_str());
+}
+
+// The emulator's screen as a recorded screen for the clients.
+inline void record_screen(const e2e::Terminal& t, std::vector<bench::RecordedCell>& out) {
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) {
+      const e2e::Cell cell = t.cell(r, c);
+      // The first character of the cell's UTF-8 text.
+      const auto* b = reinterpret_cast<const unsigned char*>(cell.text.data());
+      std::uint32_t ch = b[0];
+      if (b[0] >= 0xE0 && cell.text.size() >= 3)
+        ch = (b[0] & 0x0F) << 12 | (b[1] & 0x3F) << 6 | (b[2] & 0x3F);
+      else if (b[0] >= 0xC0 && cell.text.size() >= 2)
+        ch = (b[0] & 0x1F) << 6 | (b[1] & 0x3F);
+      out.push_back({ch,
+                     static_cast<std::int8_t>(cell.fg < 0 ? -1 : cell.fg),
+                     static_cast<std::int8_t>(cell.bg < 0 ? -1 : cell.bg),
+                     {0, 0}});
+    }
 }
 
 }  // namespace bench

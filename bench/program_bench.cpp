@@ -65,24 +65,6 @@ void copy_course(const fs::path& from, const fs::path& to) {
     fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
 }
 
-// The emulator's screen as a recorded screen for the clients.
-void record_screen(const e2e::Terminal& t, std::vector<bench::RecordedCell>& out) {
-  for (int r = 0; r < 25; ++r)
-    for (int c = 0; c < 80; ++c) {
-      const e2e::Cell cell = t.cell(r, c);
-      const auto* b = reinterpret_cast<const unsigned char*>(cell.text.data());
-      std::uint32_t ch = b[0];
-      if (b[0] >= 0xE0 && cell.text.size() >= 3)
-        ch = (b[0] & 0x0F) << 12 | (b[1] & 0x3F) << 6 | (b[2] & 0x3F);
-      else if (b[0] >= 0xC0 && cell.text.size() >= 2)
-        ch = (b[0] & 0x1F) << 6 | (b[1] & 0x3F);
-      out.push_back({ch,
-                     static_cast<std::int8_t>(cell.fg < 0 ? -1 : cell.fg),
-                     static_cast<std::int8_t>(cell.bg < 0 ? -1 : cell.bg),
-                     {0, 0}});
-    }
-}
-
 // Bytes the program writes for one key, once its output has settled.
 double bytes_of(e2e::Terminal& t, std::string_view key, const std::function<bool()>& done) {
   t.settle(kQuiet);
@@ -116,9 +98,9 @@ Road programs_road(const fs::path& course, std::vector<bench::RecordedCell>& scr
     if (!t.wait_until([&] { return test_mode_introduction(t); })) return road;
     t.settle(kQuiet);
     road.first_screen = static_cast<double>(t.output().size());
-    record_screen(t, screens);
+    bench::record_screen(t, screens);
     road.to_question = bytes_of(t, e2e::keys::kSpace, [&] { return first_question(t); });
-    record_screen(t, screens);
+    bench::record_screen(t, screens);
   }
   Folder folder(fs::temp_directory_path());
   copy_course(course, folder.path);
@@ -137,7 +119,7 @@ Road programs_road(const fs::path& course, std::vector<bench::RecordedCell>& scr
   if (!t.wait_until([&] { return first_question(t); })) return failed("before question 1");
   road.to_menu = bytes_of(t, e2e::keys::kEsc, [&] { return menu_shown(t); });
   if (road.to_menu < 0) return failed("before the menu came back");
-  record_screen(t, screens);
+  bench::record_screen(t, screens);
   return road;
 }
 
