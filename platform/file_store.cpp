@@ -305,14 +305,8 @@ StoreResult replace_files(const std::vector<FileToStore>& files, std::string* fa
 
 int open_regular_for_reading(const char* name) {
   // Through file_calls, so that tests can make a course file slow or missing.
-  const int fd = file_calls.open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  const int fd = entries::regular_only(file_calls.open(name, O_RDONLY | entries::kOpenQuietly, 0));
   if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
-  }
   ::fcntl(fd, F_SETFL, 0);
   return fd;
 }

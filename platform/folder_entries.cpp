@@ -127,8 +127,7 @@ bool no_room_for_new_file(int error) {
   return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT;
 }
 
-int open_regular(const char* path, int flags, mode_t mode) {
-  const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+int regular_only(int fd) {
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -137,6 +136,10 @@ int open_regular(const char* path, int flags, mode_t mode) {
     return -1;
   }
   return fd;
+}
+
+int open_regular(const char* path, int flags, mode_t mode) {
+  return regular_only(::open(path, flags | kOpenQuietly, mode));
 }
 
 }  // namespace platform::entries

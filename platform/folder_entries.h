@@ -4,6 +4,7 @@
 // only inside the file layer.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -51,5 +52,9 @@ bool no_room_for_new_file(int error);
 // Opens without blocking (a FIFO or a device in a file's place would block) and keeps only a
 // regular file: -1 with errno EINVAL for anything else. The descriptor is left non-blocking.
 int open_regular(const char* path, int flags, mode_t mode);
+// The flags every such open adds: no blocking, no controlling terminal, closed across exec.
+inline constexpr int kOpenQuietly = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// Keeps a descriptor that open_regular's rule would keep; closes any other (-1, errno EINVAL).
+int regular_only(int fd);
 
 }  // namespace platform::entries
