@@ -57,6 +57,13 @@ int questions_in_bank(int passage) {
   return n;
 }
 
+int questions_in(BankSizes& sizes, int passage) {
+  if (passage < 1 || passage > kPassages) return kQuestionsPerPassage;
+  std::optional<int>& known = sizes[passage];
+  if (!known) known = questions_in_bank(passage);
+  return *known;
+}
+
 void read_passage(PassageText& passage, const char* file_name) {
   stop_unless_read(load_line_table(passage, file_name), "PAR_FILE", file_name);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "course/format/course_format.h"
@@ -39,6 +40,11 @@ std::int32_t read_question_bank(QuestionBank& bank, const char* file_name,
 // and question_start stay as they are. A bank that cannot be read counts as whole, so that a save
 // goes on and no course is called completed on a guess.
 int questions_in_bank(int passage);
+// What each bank holds, as far as a run has learnt it (slot 0 unused).
+using BankSizes = std::array<std::optional<int>, kPassages + 1>;
+// The questions a bank holds: known, or asked of its length line once and kept, so that a save
+// does not read the bank again.
+int questions_in(BankSizes& sizes, int passage);
 
 // Loads a passage file, lines 1..79 (fatal errors 7 and 8 under "PAR_FILE").
 void read_passage(PassageText& passage, const char* file_name);

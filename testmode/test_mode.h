@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "course/course_files.h"
 #include "course/format/tables.h"
 #include "course/passage_walk.h"
 #include "course/question_screen.h"
@@ -30,6 +31,7 @@ struct TestRun {
   int time_expired = 0;
   std::int32_t hidden_given_back = 0;  // seconds of hidden screen already added to the deadline
   course::CoursePlace place;           // the question on screen
+  course::BankSizes bank_sizes{};      // what each bank holds, for the completed check
 };
 extern TestRun state;
 

@@ -15,6 +15,9 @@ TestRun state;
 
 namespace {
 
+// What a bank holds, asked of its length line once a run.
+int questions_in(int passage) { return course::questions_in(state.bank_sizes, passage); }
+
 // Loading a question bank is never charged to the student.
 void load_bank(int passage) {
   state.deadline +=
@@ -66,7 +69,7 @@ const course::WalkCalls kWalk = {
 
 void save_scores() {
   course::write_scores(state.score, course::ScoreWriter::kTestMode, state.time_expired != 0,
-                       course::questions_in_bank);
+                       questions_in);
 }
 
 void reset_test_mode() {
@@ -88,7 +91,7 @@ void orq_e_main() {
   course::show_help(*buffers.help, 0);
   start_clock();
 
-  if (course::course_completed(state.score, course::questions_in_bank)) {
+  if (course::course_completed(state.score, questions_in)) {
     show_status_box(NOTICE_COMPLETED, "");
     platform::exit_program(RESULT_EXIT);
   }

@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
+#include "course/course_files.h"
 #include "course/format/tables.h"
 #include "course/question_screen.h"
 #include "course/results.h"
@@ -40,7 +40,7 @@ struct TutorialRun {
   int passage = 1;
   int slot = 0;
   // Questions in each passage's bank (1..5), once known.
-  std::array<std::optional<int>, course::kPassages + 1> bank_questions{};
+  course::BankSizes bank_questions{};
 };
 extern TutorialRun state;
 

@@ -29,11 +29,7 @@ void load_bank(int passage) {
 }
 
 // A bank not loaded in this run is asked from its length line alone; the loaded one stays.
-int questions_in(int passage) {
-  std::optional<int>& known = state.bank_questions[passage];
-  if (!known) known = course::questions_in_bank(passage);
-  return *known;
-}
+int questions_in(int passage) { return course::questions_in(state.bank_questions, passage); }
 
 // The first question of the course without an answer: its bank is then loaded and passage, slot
 // point at it. False when every question the course holds has an answer.
