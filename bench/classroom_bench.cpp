@@ -24,14 +24,16 @@
 #include <thread>
 #include <vector>
 
+#include "bench/measure.h"
 #include "tests/e2e/vterm_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Clock;
+using bench::ms_between;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultStudents = 200;
 seconds answering_time{60};
@@ -43,10 +45,6 @@ constexpr milliseconds kPauseMin{2000}, kPauseMax{4000};
 constexpr milliseconds kAlonePause{750};
 constexpr int kAloneAnswers = 40;
 const milliseconds kStart{90000};  // start-up under load: the launcher, the logo, the menu
-
-double ms_between(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return -1;
@@ -87,16 +85,9 @@ std::vector<pid_t> tree_of(pid_t root, const std::vector<std::pair<pid_t, pid_t>
   return tree;
 }
 
+// A process that has just ended has no such field: it adds nothing to the class's sums.
 long long status_kib(pid_t pid, const char* file, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(field + ":", 0) == 0) return std::stoll(line.substr(field.size() + 1));
-  return 0;
-}
-long long cpu_ns(pid_t pid) {
-  long long ns = 0;
-  std::ifstream("/proc/" + std::to_string(pid) + "/schedstat") >> ns;
-  return ns;
+  return std::max(0LL, bench::proc_field(pid, file, field));
 }
 
 // Every pid this run started, so that the deadline can end them all.
@@ -249,7 +240,7 @@ Usage usage_of(const std::vector<Student>& students) {
     for (const pid_t pid : tree_of(s.terminal->pid(), table)) {
       u.rss_kib += static_cast<double>(status_kib(pid, "status", "VmRSS"));
       u.pss_kib += static_cast<double>(status_kib(pid, "smaps_rollup", "Pss"));
-      u.cpu_ns += cpu_ns(pid);
+      u.cpu_ns += bench::cpu_ns(pid);
       ++u.processes;
     }
   }
